@@ -1,0 +1,20 @@
+// The local date and time of day, as DOS gives them.
+#pragma once
+
+namespace platform {
+
+struct DosTime {
+  int hour, minute, second, hundredths;
+};
+struct DosDate {
+  int year, month, day, day_of_week;  // day_of_week 0 = Sunday
+};
+
+DosTime GetTime();
+DosDate GetDate();
+
+// For tests: the clock reads this moment (seconds since the epoch, shown in
+// local time) instead of the real one; a negative value puts the real clock back.
+void SetClockForTest(long long epoch_seconds);
+
+}  // namespace platform

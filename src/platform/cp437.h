@@ -1,0 +1,21 @@
+// The code page 437 glyphs of the PC screen, as UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The UTF-8 text of the glyph that the PC screen shows for byte b.
+std::string_view Cp437Glyph(unsigned char b);
+
+// The text as the PC screen draws it, in UTF-8: BEL, BS, LF and CR keep
+// their meaning, every other byte below 32 and every byte from 127 on is
+// drawn as its glyph, except where the text holds a valid UTF-8 sequence,
+// which stands for itself. An ESC can therefore never reach the terminal.
+std::string ScreenText(std::string_view text);
+
+// The number of screen columns the bytes of text take after ScreenText.
+size_t ScreenWidth(std::string_view text);
+
+}  // namespace platform

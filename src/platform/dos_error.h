@@ -1,0 +1,40 @@
+// DOS error numbers and the run time's own input/output error numbers, as the
+// programs report them, and the mapping from POSIX errno values.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+enum DosError : int {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kNotEnoughMemory = 8,
+  kInvalidEnvironment = 10,
+  kInvalidFormat = 11,
+  kInvalidDrive = 15,
+  kNoMoreFiles = 18,
+  kWriteProtected = 19,
+  kGeneralFailure = 31,
+  kFileExists = 80,
+  kDiskFull = 39,
+  // The run time's own numbers.
+  kDiskReadError = 100,
+  kDiskWriteError = 101,
+  kFileNotAssigned = 102,
+  kFileNotOpen = 103,
+  kFileNotOpenForInput = 104,
+  kFileNotOpenForOutput = 105,
+};
+
+// The DOS error number that stands for a POSIX errno value.
+int DosErrorFromErrno(int err);
+
+// A short English name of a DOS or run-time error number ("file not found").
+std::string DosErrorName(int code);
+
+}  // namespace platform

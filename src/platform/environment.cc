@@ -1,0 +1,68 @@
+#include "platform/environment.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+std::string* block_override = nullptr;
+std::vector<std::string> arguments;
+
+std::string ProgramPathDosStyle() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string path(buf, static_cast<size_t>(n));
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+}  // namespace
+
+const std::string& EnvironmentBlock() {
+  if (block_override) return *block_override;
+  static const std::string block = [] {
+    std::string b;
+    for (char** e = environ; e && *e; ++e) {
+      b += *e;
+      b += '\0';
+    }
+    if (b.empty()) b += '\0';
+    b += '\0';
+    b += '\1';
+    b += '\0';
+    b += ProgramPathDosStyle();
+    b += '\0';
+    return b;
+  }();
+  return block;
+}
+
+std::string GetEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+char SwitchChar() { return '-'; }
+
+int DosVersion() { return 5 * 256 + 0; }
+
+const std::vector<std::string>& ProgramArguments() { return arguments; }
+
+void SetProgramArguments(int argc, char** argv) {
+  arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void SetEnvironmentBlockForTest(const std::string& block) {
+  static std::string stored;
+  stored = block;
+  block_override = &stored;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// The DOS program environment: the environment block, the command line, the
+// switch character and the DOS version.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The environment as DOS lays it out: "NAME=value" strings, each ended by a
+// zero byte, one more zero byte, a 16-bit count (1), then the running
+// program's path written with backslashes and ended by a zero byte.
+const std::string& EnvironmentBlock();
+
+// An environment variable's value, empty when it is not set.
+std::string GetEnv(const char* name);
+
+// The character that separates the entries of PATH on this platform.
+constexpr char kPathListSeparator = ':';
+
+// The DOS switch character: "-", so paths are written with "/".
+char SwitchChar();
+
+// The DOS version the programs see: major * 256 + minor (5.0).
+int DosVersion();
+
+// The command line arguments, without the program name.
+const std::vector<std::string>& ProgramArguments();
+
+// Called by StartPlatform with main's arguments.
+void SetProgramArguments(int argc, char** argv);
+
+// For tests: use this environment block instead of the real one.
+void SetEnvironmentBlockForTest(const std::string& block);
+
+}  // namespace platform

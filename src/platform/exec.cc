@@ -1,0 +1,82 @@
+#include "platform/exec.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/exit_chain.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+namespace platform {
+
+int ExecProgram(std::string_view path, std::string_view tail, int* exit_status) {
+  *exit_status = 0;
+  std::string program = ExistingHostPath(path);
+  std::vector<std::string> args{program};
+  size_t i = 0;
+  while (i < tail.size()) {
+    while (i < tail.size() && tail[i] == ' ') ++i;
+    size_t start = i;
+    while (i < tail.size() && tail[i] != ' ') ++i;
+    if (i > start) args.emplace_back(tail.substr(start, i - start));
+  }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  // The child reports a failed exec through this pipe; it closes on success.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return DosErrorFromErrno(errno);
+  FlushScreen();
+  KeyboardRestore();
+  HoldSignalsForChild();
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGINT, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    execv(argv[0], argv.data());
+    int err = errno;
+    ssize_t ignored = write(report[1], &err, sizeof err);
+    (void)ignored;
+    _exit(127);
+  }
+  int result = kOk;
+  close(report[1]);
+  if (pid < 0) {
+    result = DosErrorFromErrno(errno);
+  } else {
+    int err = 0;
+    ssize_t n;
+    do {
+      n = read(report[0], &err, sizeof err);
+    } while (n < 0 && errno == EINTR);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (n == static_cast<ssize_t>(sizeof err)) {
+      result = err == ENOENT ? kFileNotFound
+               : (err == ENOEXEC || err == EINVAL) ? kInvalidFormat
+                                                   : DosErrorFromErrno(err);
+    } else if (WIFEXITED(status)) {
+      *exit_status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+      *exit_status = 128 + WTERMSIG(status);
+    }
+  }
+  close(report[0]);
+  RestoreSignalsAfterChild();
+  KeyboardResume();
+  return result;
+}
+
+}  // namespace platform

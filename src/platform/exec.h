@@ -1,0 +1,16 @@
+// Starting another program and waiting for it.
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// Starts the program at path (a DOS-style path, no shell) with the command
+// tail split at blanks into its arguments, and waits for it. The terminal is
+// in its normal mode while the child runs. Returns the DOS error code of the
+// attempt: 0 when it ran, 2 not found, 5 access denied, 8 no memory,
+// 11 bad format. *exit_status receives the child's exit code (or 128 plus
+// the signal that ended it).
+int ExecProgram(std::string_view path, std::string_view tail, int* exit_status);
+
+}  // namespace platform

@@ -1,0 +1,150 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_error.h"
+#include "platform/host_path.h"
+
+namespace platform {
+
+namespace {
+
+bool Missing(int err) { return err == ENOENT || err == ENOTDIR; }
+
+// The DOS code for a name that was not found: "path not found" when the
+// directory that should hold it is missing, "file not found" otherwise.
+int NotFoundCode(const std::string& host) {
+  size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos) return kFileNotFound;
+  std::string dir = slash == 0 ? "/" : host.substr(0, slash);
+  struct stat st;
+  if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kFileNotFound;
+  return kPathNotFound;
+}
+
+// Runs op on the host path as written and, when that names nothing, once
+// more on the case-resolved path. Returns 0 or the errno of the last try.
+template <typename Op>
+int WithCase(std::string_view path, Op op) {
+  std::string host = HostPath(path);
+  if (op(host) == 0) return 0;
+  int err = errno;
+  if (!Missing(err)) return err;
+  std::string resolved = ResolveCase(host);
+  if (resolved == host) return err;
+  if (op(resolved) == 0) return 0;
+  return errno;
+}
+
+}  // namespace
+
+std::string ExistingHostPath(std::string_view path) {
+  std::string host = HostPath(path);
+  struct stat st;
+  if (lstat(host.c_str(), &st) == 0) return host;
+  return ResolveCase(host);
+}
+
+int OpenFile(std::string_view path, int flags, int* fd) {
+  *fd = -1;
+  std::string host = HostPath(path);
+  int first = open(host.c_str(), (flags & ~O_CREAT) | O_CLOEXEC, 0666);
+  if (first < 0 && Missing(errno)) {
+    std::string used = ResolveCase(host);
+    first = open(used.c_str(), flags | O_CLOEXEC, 0666);
+    if (first < 0 && Missing(errno)) return NotFoundCode(used);
+  }
+  if (first < 0) return DosErrorFromErrno(errno);
+  struct stat st;
+  if (fstat(first, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(first);
+    return kAccessDenied;
+  }
+  *fd = first;
+  return kOk;
+}
+
+bool CanOpenForReading(std::string_view path) {
+  int fd;
+  if (OpenFile(path, O_RDONLY, &fd) != kOk) return false;
+  close(fd);
+  return true;
+}
+
+int GetFileInfo(std::string_view path, FileInfo* info) {
+  struct stat st;
+  int err = WithCase(path, [&](const std::string& p) { return stat(p.c_str(), &st); });
+  if (Missing(err)) return NotFoundCode(ResolveCase(HostPath(path)));
+  if (err) return DosErrorFromErrno(err);
+  info->is_directory = S_ISDIR(st.st_mode);
+  info->size = st.st_size;
+  info->modified = st.st_mtime;
+  return kOk;
+}
+
+int DeleteFile(std::string_view path) {
+  int err = WithCase(path, [](const std::string& p) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      errno = EACCES;
+      return -1;
+    }
+    return unlink(p.c_str());
+  });
+  if (Missing(err)) return NotFoundCode(ResolveCase(HostPath(path)));
+  return err ? DosErrorFromErrno(err) : kOk;
+}
+
+int RenameFile(std::string_view from, std::string_view to) {
+  std::string target = ExistingHostPath(to);
+  int err = WithCase(from, [&](const std::string& p) { return rename(p.c_str(), target.c_str()); });
+  return err ? DosErrorFromErrno(err) : kOk;
+}
+
+int MakeDirectory(std::string_view path) {
+  std::string host = HostPath(path);
+  if (mkdir(host.c_str(), 0777) == 0) return kOk;
+  int err = errno;
+  if (err == EEXIST) return kAccessDenied;
+  if (!Missing(err)) return DosErrorFromErrno(err);
+  // The parents may exist in another letter case; a directory of the same
+  // name in another case already exists for DOS.
+  std::string resolved = ResolveCase(host);
+  struct stat st;
+  if (resolved != host && lstat(resolved.c_str(), &st) == 0) return kAccessDenied;
+  if (resolved != host && mkdir(resolved.c_str(), 0777) == 0) return kOk;
+  if (resolved != host) err = errno;
+  // DOS says "path not found" when a parent is missing.
+  return err == ENOENT ? kPathNotFound : DosErrorFromErrno(err);
+}
+
+int RemoveDirectory(std::string_view path) {
+  int err = WithCase(path, [](const std::string& p) { return rmdir(p.c_str()); });
+  if (err == ENOENT) return kPathNotFound;
+  return err ? DosErrorFromErrno(err) : kOk;
+}
+
+int ChangeDirectory(std::string_view path) {
+  int err = WithCase(path, [](const std::string& p) { return chdir(p.c_str()); });
+  if (err == ENOENT) return kPathNotFound;
+  return err ? DosErrorFromErrno(err) : kOk;
+}
+
+std::string CurrentDirectory() {
+  char buf[4096];
+  if (!getcwd(buf, sizeof buf)) return ".";
+  return buf;
+}
+
+int64_t DiskFree(char drive_letter) {
+  struct statvfs vfs;
+  if (statvfs(DriveDirectory(drive_letter).c_str(), &vfs) != 0) return -1;
+  return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+// File and directory services, by DOS-style path. Every result is a DOS
+// error number (0 for success), so the callers report what DOS would.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Opens a file with open(2) flags. An existing file is found without regard
+// to letter case; a new file (O_CREAT) takes the name as written unless one
+// that differs only in case exists, which is then used instead. Directories
+// are refused with access denied, as DOS refuses to open them.
+int OpenFile(std::string_view path, int flags, int* fd);
+
+// True when path names an existing regular file that can be opened for
+// reading.
+bool CanOpenForReading(std::string_view path);
+
+struct FileInfo {
+  bool is_directory = false;
+  int64_t size = 0;
+  time_t modified = 0;
+};
+int GetFileInfo(std::string_view path, FileInfo* info);
+
+int DeleteFile(std::string_view path);
+int RenameFile(std::string_view from, std::string_view to);
+int MakeDirectory(std::string_view path);
+int RemoveDirectory(std::string_view path);
+int ChangeDirectory(std::string_view path);
+std::string CurrentDirectory();
+
+// Free bytes on the file system of the drive's host directory, or -1.
+int64_t DiskFree(char drive_letter);
+
+// The host path that path names now: case resolved when the name as written
+// does not exist.
+std::string ExistingHostPath(std::string_view path);
+
+}  // namespace platform

@@ -1,0 +1,243 @@
+#include "platform/keyboard.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+
+#include "platform/exit_chain.h"
+#include "platform/screen.h"
+
+namespace platform {
+
+namespace {
+
+struct KeyboardState {
+  bool terminal = false;
+  bool raw = false;
+  termios saved = {};
+  unsigned char erase = 127;
+  std::deque<unsigned char> pending;  // decoded keys not yet handed out
+  std::deque<unsigned char> bytes;    // input bytes not yet decoded
+  bool fed = false;
+  bool input_ended = false;
+  bool last_was_cr = false;           // plain input: a LF after CR is part of Enter
+};
+
+KeyboardState& K() {
+  static KeyboardState state;
+  return state;
+}
+
+// Waits up to timeout_ms (-1: for ever) for an input byte. False when none
+// came in time or the input has ended. A signal ends the wait for CheckBreak.
+bool FillByte(int timeout_ms) {
+  KeyboardState& k = K();
+  if (!k.bytes.empty()) return true;
+  if (k.fed || k.input_ended) return false;
+  FlushScreen();
+  for (;;) {
+    CheckBreak();
+    pollfd fds[2] = {{0, POLLIN, 0}, {SignalFd(), POLLIN, 0}};
+    int n = poll(fds, SignalFd() >= 0 ? 2 : 1, timeout_ms);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (fds[1].revents & POLLIN) {
+      char drain[16];
+      while (read(SignalFd(), drain, sizeof drain) > 0) {}
+      CheckBreak();
+      continue;
+    }
+    unsigned char buf[256];
+    ssize_t got = read(0, buf, sizeof buf);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) {
+      k.input_ended = true;
+      return false;
+    }
+    k.bytes.insert(k.bytes.end(), buf, buf + got);
+    return true;
+  }
+}
+
+unsigned char TakeByte() {
+  unsigned char b = K().bytes.front();
+  K().bytes.pop_front();
+  return b;
+}
+
+void Special(unsigned char scan) {
+  K().pending.push_back(0);
+  K().pending.push_back(scan);
+}
+
+// Scan codes of "ESC [ n ~" sequences.
+unsigned char TildeScan(int n) {
+  switch (n) {
+    case 1: case 7: return 71;   // Home
+    case 2: return 82;           // Insert
+    case 3: return 83;           // Delete
+    case 4: case 8: return 79;   // End
+    case 5: return 73;           // PgUp
+    case 6: return 81;           // PgDn
+    case 11: return 59; case 12: return 60; case 13: return 61; case 14: return 62;
+    case 15: return 63; case 17: return 64; case 18: return 65; case 19: return 66;
+    case 20: return 67; case 21: return 68;
+    default: return 0;
+  }
+}
+
+unsigned char LetterScan(unsigned char c) {
+  switch (c) {
+    case 'A': return 72;  // Up
+    case 'B': return 80;  // Down
+    case 'C': return 77;  // Right
+    case 'D': return 75;  // Left
+    case 'H': return 71;  // Home
+    case 'F': return 79;  // End
+    case 'P': return 59;  // F1 to F4 in the ESC O form
+    case 'Q': return 60;
+    case 'R': return 61;
+    case 'S': return 62;
+    default: return 0;
+  }
+}
+
+// An ESC has been read: a lone Escape, or the start of a key's sequence.
+// A lone Escape is told apart by the short time in which no more bytes come.
+void DecodeEscape() {
+  constexpr int kEscapeWaitMs = 50;
+  if (!FillByte(kEscapeWaitMs)) {
+    K().pending.push_back(27);
+    return;
+  }
+  unsigned char intro = K().bytes.front();
+  if (intro != '[' && intro != 'O') {
+    K().pending.push_back(27);
+    return;
+  }
+  TakeByte();
+  int number = 0;
+  for (;;) {
+    if (!FillByte(kEscapeWaitMs)) return;  // a cut-off sequence is dropped
+    unsigned char c = TakeByte();
+    if (c >= '0' && c <= '9') {
+      number = number * 10 + (c - '0');
+      if (number > 1000) number = 1000;
+      continue;
+    }
+    if (c == ';') {
+      number = 0;  // modifiers are passed over
+      continue;
+    }
+    unsigned char scan = c == '~' ? TildeScan(number) : LetterScan(c);
+    if (scan) Special(scan);
+    return;  // unknown sequences are dropped whole
+  }
+}
+
+void DecodeByte(unsigned char b) {
+  KeyboardState& k = K();
+  if (b == 27) return DecodeEscape();
+  if (k.terminal && !k.fed) {
+    if (b == k.erase || b == 127) return k.pending.push_back(8);
+    if (b == '\n') return k.pending.push_back(13);
+    return k.pending.push_back(b);
+  }
+  // Plain input: LF and CR LF are Enter.
+  bool after_cr = k.last_was_cr;
+  k.last_was_cr = b == '\r';
+  if (b == '\n') {
+    if (!after_cr) k.pending.push_back(13);
+    return;
+  }
+  k.pending.push_back(b);
+}
+
+// Decodes bytes until a key is ready; false when no byte came in time.
+bool NextKey(int timeout_ms) {
+  KeyboardState& k = K();
+  while (k.pending.empty()) {
+    if (!FillByte(timeout_ms)) return false;
+    DecodeByte(TakeByte());
+  }
+  return true;
+}
+
+}  // namespace
+
+void KeyboardInit() {
+  KeyboardState& k = K();
+  if (k.fed || !isatty(0) || tcgetattr(0, &k.saved) != 0) return;
+  k.terminal = true;
+  if (k.saved.c_cc[VERASE] != _POSIX_VDISABLE) k.erase = k.saved.c_cc[VERASE];
+  KeyboardResume();
+  TerminalRestore = [] {
+    ResetScreen();
+    KeyboardRestore();
+  };
+}
+
+void KeyboardResume() {
+  KeyboardState& k = K();
+  if (!k.terminal || k.raw) return;
+  termios raw = k.saved;
+  // ISIG stays on: Ctrl-C raises SIGINT, which ends the program through the
+  // exit chain even while it is busy or waiting for something else.
+  raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);
+  raw.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(0, TCSANOW, &raw) == 0) k.raw = true;
+}
+
+void KeyboardRestore() {
+  KeyboardState& k = K();
+  if (!k.raw) return;
+  tcsetattr(0, TCSANOW, &k.saved);
+  k.raw = false;
+}
+
+bool KeyPressed() {
+  CheckBreak();
+  return NextKey(0);
+}
+
+unsigned char ReadKey() {
+  KeyboardState& k = K();
+  if (!NextKey(-1)) Break();  // the input has ended
+  unsigned char key = k.pending.front();
+  k.pending.pop_front();
+  return key;
+}
+
+void Delay(int ms) {
+  FlushScreen();
+  timespec end;
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  end.tv_sec += ms / 1000;
+  end.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+  if (end.tv_nsec >= 1000000000L) {
+    end.tv_sec += 1;
+    end.tv_nsec -= 1000000000L;
+  }
+  for (;;) {
+    CheckBreak();
+    int rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr);
+    if (rc == 0) break;
+    if (rc != EINTR) break;
+  }
+  CheckBreak();
+}
+
+void FeedKeys(const std::string& bytes) {
+  KeyboardState& k = K();
+  k = KeyboardState();
+  k.fed = true;
+  k.bytes.assign(bytes.begin(), bytes.end());
+}
+
+}  // namespace platform

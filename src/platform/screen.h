@@ -1,0 +1,63 @@
+// The screen half of the screen and keyboard unit: text in the 16 PC colours,
+// a text window, cursor placement, clearing and direct cell writes.
+//
+// When standard output is a terminal (and TERM is not "dumb") colours and
+// cursor movement are ANSI sequences; the PC colours map to the ANSI colours
+// by meaning and the background is always written, so text looks the same on
+// light and dark terminal themes; a non-empty NO_COLOR turns colours off.
+// Otherwise the output is the plain text alone, without any escape sequence.
+// In both cases bytes are drawn as the PC screen draws them (code page 437),
+// so text from files can never drive the terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Decides between terminal and plain output; called once by StartPlatform.
+void ScreenInit();
+bool ScreenIsTerminal();
+
+// The PC colours: 0 black ... 15 white. A foreground of 16 or more sets the
+// blink bit and uses its low four bits; a background takes its low three.
+void TextColor(int foreground);
+void TextBackground(int background);
+int CurrentForeground();  // 0..15
+int CurrentBackground();  // 0..7
+bool CurrentBlink();
+
+// Writes bytes at the cursor in the current colours. LF moves to the next
+// line, CR to the window's first column, BS one column back, BEL rings.
+void Write(std::string_view text);
+// A line end: the cursor goes to the first column of the next line.
+void WriteLineEnd();
+
+// The text window, 1-based screen columns and rows; the model screen is
+// 80 x 25. GotoXY and WhereX/WhereY are relative to the window.
+void Window(int x1, int y1, int x2, int y2);
+void GotoXY(int x, int y);
+int WhereX();
+int WhereY();
+void ClrScr();  // clears the window in the current colours, cursor home
+void ClrEol();  // clears from the cursor to the end of the window's line
+
+void HideCursor();
+void ShowCursor();
+
+// Writes one character with a PC attribute byte (background * 16 +
+// foreground, bit 7 blink) straight into a screen cell, 1-based screen
+// coordinates. The cursor and the current colours stay as they are.
+void PutCell(int x, int y, unsigned char ch, unsigned char attribute);
+
+// Makes sure everything written so far is on the screen.
+void FlushScreen();
+
+// Puts the terminal's colours, cursor and scroll region back to normal.
+void ResetScreen();
+
+// For tests: output goes into *sink instead of standard output, as a
+// terminal would get it (terminal true) or as plain text.
+void CaptureScreenOutput(std::string* sink, bool terminal = false);
+
+}  // namespace platform

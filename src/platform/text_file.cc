@@ -1,0 +1,141 @@
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_error.h"
+#include "platform/exit_chain.h"
+#include "platform/files.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kReadChunk = 65536;
+constexpr char kCtrlZ = 0x1A;
+
+int Open(TextFile& f, int flags, FileMode mode) {
+  if (f.mode != FileMode::kClosed) TextClose(f);
+  f.data.clear();
+  f.pos = 0;
+  f.at_end = false;
+  f.write_error = 0;
+  int fd;
+  int code = OpenFile(f.name, flags, &fd);
+  if (code != kOk) return code;
+  f.fd = fd;
+  f.mode = mode;
+  return kOk;
+}
+
+// Makes at least one unread input byte available; false at the end.
+bool Fill(TextFile& f) {
+  if (f.pos < f.data.size()) return true;
+  if (f.at_end) return false;
+  f.data.clear();
+  f.pos = 0;
+  f.data.resize(kReadChunk);
+  ssize_t n;
+  do {
+    n = read(f.fd, f.data.data(), kReadChunk);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    int code = DosErrorFromErrno(errno);
+    f.data.clear();
+    RunError(code == kGeneralFailure ? kDiskReadError : code, f.name);
+  }
+  f.data.resize(static_cast<size_t>(n));
+  if (n == 0) f.at_end = true;
+  return n > 0;
+}
+
+void WriteOut(TextFile& f) {
+  size_t done = 0;
+  while (done < f.data.size() && f.write_error == 0) {
+    ssize_t n = write(f.fd, f.data.data() + done, f.data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int code = n < 0 ? DosErrorFromErrno(errno) : kDiskWriteError;
+      f.write_error = code == kGeneralFailure ? kDiskWriteError : code;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  f.data.clear();
+}
+
+}  // namespace
+
+int TextReset(TextFile& f) { return Open(f, O_RDONLY, FileMode::kInput); }
+
+int TextRewrite(TextFile& f) {
+  return Open(f, O_WRONLY | O_CREAT | O_TRUNC, FileMode::kOutput);
+}
+
+int TextAppend(TextFile& f) {
+  return Open(f, O_WRONLY | O_APPEND, FileMode::kOutput);
+}
+
+int TextClose(TextFile& f) {
+  if (f.mode == FileMode::kClosed) return kFileNotOpen;
+  int code = kOk;
+  if (f.mode == FileMode::kOutput) {
+    WriteOut(f);
+    code = f.write_error;
+  }
+  if (close(f.fd) != 0 && code == kOk) code = DosErrorFromErrno(errno);
+  f.fd = -1;
+  f.mode = FileMode::kClosed;
+  f.data.clear();
+  f.pos = 0;
+  return code;
+}
+
+bool TextEof(TextFile& f) {
+  if (f.mode != FileMode::kInput) return true;
+  if (!Fill(f)) return true;
+  return f.data[f.pos] == kCtrlZ;
+}
+
+void TextReadLine(TextFile& f, std::string* line, size_t capacity, LineEnd end) {
+  line->clear();
+  if (f.mode != FileMode::kInput) RunError(kFileNotOpenForInput, f.name);
+  while (Fill(f)) {
+    char c = f.data[f.pos];
+    if (c == kCtrlZ) return;  // the end of the text; stays unread
+    bool ends = (c == '\n' && end != LineEnd::kCarriageReturn) ||
+                (c == '\r' && end != LineEnd::kLineFeed);
+    ++f.pos;
+    if (ends) {
+      // A LF right after the CR belongs to the same line end.
+      if (c == '\r' && Fill(f) && f.data[f.pos] == '\n') ++f.pos;
+      return;
+    }
+    if (line->size() < capacity) *line += c;
+  }
+}
+
+void TextWrite(TextFile& f, std::string_view text) {
+  if (f.mode != FileMode::kOutput) {
+    if (f.write_error == 0) f.write_error = kFileNotOpenForOutput;
+    return;
+  }
+  f.data.append(text);
+  if (f.data.size() >= kReadChunk) WriteOut(f);
+}
+
+void TextWriteLine(TextFile& f, std::string_view text) {
+  TextWrite(f, text);
+  TextWrite(f, "\r\n");
+}
+
+int TextFlush(TextFile& f) {
+  if (f.mode != FileMode::kOutput) return kFileNotOpen;
+  WriteOut(f);
+  if (f.write_error == 0 && fsync(f.fd) != 0) f.write_error = kDiskWriteError;
+  return f.write_error;
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// Line-oriented text files, as the run time offers them.
+//
+// A line read ends at CR LF, at a lone CR or at a lone LF, so files written
+// on Linux read like DOS files; a Ctrl-Z ends the text; a line longer than
+// the caller's capacity is cut and the rest of it skipped. Lines written end
+// with CR LF. Every operation returns a DOS or run-time error number, 0 for
+// success; a write error is kept and returned by TextClose, so a file whose
+// content did not all reach the disk is never reported as written.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class FileMode { kClosed, kInput, kOutput };
+
+struct TextFile {
+  std::string name;  // as bound, DOS style
+  FileMode mode = FileMode::kClosed;
+  int fd = -1;
+  std::string data;   // input read so far, or output not yet written
+  size_t pos = 0;     // next input byte in data
+  bool at_end = false;  // input: no more bytes in the file
+  int write_error = 0;  // first write error, returned by TextClose
+};
+
+int TextReset(TextFile& f);    // opens an existing file for reading
+int TextRewrite(TextFile& f);  // creates or empties a file for writing
+int TextAppend(TextFile& f);   // opens an existing file for writing at its end
+int TextClose(TextFile& f);    // flushes and closes; 103 when not open
+
+// True when no more text can be read (end of file or Ctrl-Z).
+bool TextEof(TextFile& f);
+
+enum class LineEnd {
+  kAny,             // CR LF, lone CR or lone LF ends a line
+  kLineFeed,        // only LF ends a line; a CR stays in it
+  kCarriageReturn,  // only CR ends a line (a LF right after it is skipped)
+};
+
+// Reads one line into *line, at most capacity bytes; the rest of a longer
+// line is skipped. A read error is the run time's input/output error stop.
+void TextReadLine(TextFile& f, std::string* line, size_t capacity, LineEnd end = LineEnd::kAny);
+
+// Write text, or text and CR LF. A failure is kept for TextClose.
+void TextWrite(TextFile& f, std::string_view text);
+void TextWriteLine(TextFile& f, std::string_view text);
+
+// Writes the buffered output and asks the disk to keep it (fsync).
+int TextFlush(TextFile& f);
+
+}  // namespace platform
