@@ -327,7 +327,7 @@ bool Terminal::WaitExit(int timeout_ms) {
     if (!Pump(std::min(10, left)))
       poll(nullptr, 0, std::min(10, left));
   }
-  //nodrain
+  Drain(std::max(MsLeft(deadline), 200));
   return true;
 }
 
