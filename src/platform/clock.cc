@@ -38,6 +38,15 @@ DosDate GetDate() {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday};
 }
 
+DosMoment GetMoment() {
+  struct tm tm;
+  int hundredths;
+  Now(&tm, &hundredths);
+  return {{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday},
+          {tm.tm_hour, tm.tm_min, tm.tm_sec, hundredths},
+          tm.tm_gmtoff};
+}
+
 void SetClockForTest(long long epoch_seconds) { test_clock = epoch_seconds; }
 
 }  // namespace platform

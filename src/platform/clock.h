@@ -13,6 +13,15 @@ struct DosDate {
 DosTime GetTime();
 DosDate GetDate();
 
+// The date and the time of one reading of the clock, with the local time
+// zone's offset east of UTC.
+struct DosMoment {
+  DosDate date;
+  DosTime time;
+  long utc_offset_seconds;
+};
+DosMoment GetMoment();
+
 // For tests: the clock reads this moment (seconds since the epoch, shown in
 // local time) instead of the real one; a negative value puts the real clock back.
 void SetClockForTest(long long epoch_seconds);

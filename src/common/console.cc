@@ -1,0 +1,196 @@
+#include "common/console.h"
+
+#include <cmath>
+
+#include "common/fdlib.h"
+#include "common/text.h"
+#include "platform/dir_search.h"
+#include "platform/exit_chain.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+namespace {
+
+platform::ExitStep saved_exit = nullptr;
+std::string last_note;
+
+void ConsoleExit() {
+  platform::ExitProc = saved_exit;
+  platform::TextColor(kWhite);
+}
+
+void Erase(int blanks) {
+  platform::Write("\r" + std::string(blanks, ' ') + "\r");
+}
+
+}  // namespace
+
+void StartConsole() {
+  saved_exit = platform::ExitProc;
+  platform::ExitProc = ConsoleExit;
+}
+
+void StartupNote(std::string_view notice) { last_note = Cut(notice, 70); }
+
+const std::string& LastStartupNote() { return last_note; }
+
+void ColorWrite(uint8_t x, uint8_t y, uint8_t foreground, uint8_t background, std::string_view text,
+                uint8_t after) {
+  std::string copy = Cut(text, kTextCapacity);
+  if (x != 0 && y != 0) platform::GotoXY(x, y);
+  if (foreground != 0) platform::TextColor(foreground);
+  platform::TextBackground(background);
+  platform::Write(copy);
+  platform::TextBackground(0);
+  switch (after) {
+    case kLineEnd: platform::WriteLineEnd(); break;
+    case kClearToEnd: platform::ClrEol(); break;
+    case kClearWindow: platform::ClrScr(); break;
+    default: break;
+  }
+}
+
+void NewLine() { platform::WriteLineEnd(); }
+
+void ClearScreen() { platform::ClrScr(); }
+
+uint8_t GetKey(uint8_t echo_colour, uint8_t new_line) {
+  uint8_t key = platform::ReadKey();
+  if (echo_colour != 255 && key >= 32 && key <= 126)
+    ColorWrite(0, 0, echo_colour, 0, std::string(1, static_cast<char>(key)), kNothing);
+  if (new_line == 1) NewLine();
+  return key;
+}
+
+void ReadLine(std::string* out, uint8_t max_length, uint8_t echo_colour, uint8_t new_line) {
+  std::string entry;
+  bool echo = echo_colour != 255;
+  for (;;) {
+    uint8_t key = GetKey(255, 0);
+    if (key == 13) break;
+    if (key == 8) {
+      if (!entry.empty()) {
+        entry.pop_back();
+        if (echo) platform::Write("\b \b");
+      }
+    } else if (key == 27) {
+      if (echo) {
+        std::string rub;
+        for (size_t i = 0; i < entry.size(); ++i) rub += "\b \b";
+        platform::Write(rub);
+      }
+      entry.clear();
+    } else if (key >= 32 && key <= 126) {
+      if (entry.size() < max_length) {
+        entry += static_cast<char>(key);
+        if (echo) ColorWrite(0, 0, echo_colour, 0, std::string(1, static_cast<char>(key)), kNothing);
+      }
+    }
+  }
+  if (new_line == 1) NewLine();
+  *out = entry;
+}
+
+bool AskYesNo(uint8_t echo_mode) {
+  uint8_t key;
+  do {
+    key = static_cast<uint8_t>(UpperCase(std::string(1, static_cast<char>(GetKey(255, 0))))[0]);
+  } while (key != 'Y' && key != 'N');
+  if (echo_mode == 0 || echo_mode == 1)
+    ColorWrite(0, 0, kLightGreen, 0, std::string(1, static_cast<char>(key)), echo_mode == 1 ? kLineEnd : kNothing);
+  return key == 'Y';
+}
+
+uint8_t MorePrompt() {
+  ColorWrite(0, 0, kLightRed, 0, "---MORE---", kNothing);
+  uint8_t key = GetKey(255, 0);
+  Erase(10);
+  return key;
+}
+
+uint8_t MorePercent(double fraction) {
+  ColorWrite(0, 0, kLightRed, 0, "---MORE--", kNothing);
+  long percent = std::lround(fraction * 100.0);  // halves away from zero
+  ColorWrite(0, 0, kYellow, 0, "(" + IntToText(static_cast<int32_t>(percent)) + "%)", kNothing);
+  ColorWrite(0, 0, kLightRed, 0, "-", kNothing);
+  uint8_t key = GetKey(255, 0);
+  Erase(19);
+  return key;
+}
+
+void ShowError(std::string_view text) {
+  ColorWrite(0, 0, kLightRed, 0, "Error: ", kNothing);
+  ColorWrite(0, 0, kWhite, 0, Cut(text, kLineCapacity), kLineEnd);
+}
+
+void ShowWarning(std::string_view text) {
+  ColorWrite(0, 0, kLightMagenta, 0, "Warning: ", kNothing);
+  ColorWrite(0, 0, kWhite, 0, Cut(text, kLineCapacity), kLineEnd);
+}
+
+void MenuLine(std::string_view text) {
+  std::string line = Cut(text, kLineCapacity);
+  bool end_line = true;
+  if (!line.empty() && line.back() == '$') {
+    line.pop_back();
+    end_line = false;
+  }
+  uint8_t colour = kWhite;
+  for (char c : line) {
+    if (c == '[' || c == ']') {
+      ColorWrite(0, 0, kLightCyan, 0, std::string(1, c), kNothing);
+      colour = c == '[' ? kLightRed : kWhite;
+    } else {
+      ColorWrite(0, 0, colour, 0, std::string(1, c), kNothing);
+    }
+  }
+  if (end_line) NewLine();
+}
+
+bool ShowColorFile(std::string_view name) {
+  std::string path = Cut(name, kPathCapacity);
+  ColorWrite(0, 0, kWhite, 0, "", kNothing);
+  platform::SearchRec rec;
+  int64_t total = 0;
+  if (platform::FindFirst(path, platform::kAttrReadOnly | platform::kAttrArchive, &rec) == 0)
+    total = rec.size;
+  platform::FindClose(&rec);
+  platform::TextFile f;
+  FdAssign(f, path);
+  if (!FdReset(f)) return false;
+  NewLine();
+  int lines = 0;
+  int64_t shown = 0;
+  uint8_t last_key = ' ';
+  uint8_t fg = platform::CurrentForeground(), bg = 0;
+  while (!platform::TextEof(f) && last_key != 'Q') {
+    std::string line;
+    platform::TextReadLine(f, &line, 100);
+    shown += static_cast<int64_t>(line.size());
+    for (size_t i = 0; i < line.size(); ++i) {
+      unsigned char b = static_cast<unsigned char>(line[i]);
+      if ((b == 129 || b == 128) && i + 1 < line.size()) {
+        unsigned char a = static_cast<unsigned char>(line[++i]);
+        if (b == 129) {
+          bg = static_cast<uint8_t>(((a - 128) & 0xFF) / 16 & 7);
+          fg = static_cast<uint8_t>(((a - 128) & 0xFF) % 16);
+        } else {
+          bg = static_cast<uint8_t>(a / 16 & 7);
+          fg = static_cast<uint8_t>(a % 16 + 16);
+        }
+        continue;
+      }
+      if (b == 129 || b == 128) continue;  // a code with no attribute byte is dropped
+      // Foreground 0 would keep the current colour; black text is written as such.
+      if (fg == 0) platform::TextColor(0);
+      ColorWrite(0, 0, fg, bg, std::string(1, static_cast<char>(b)), kNothing);
+    }
+    NewLine();
+    if (++lines == 23) {
+      lines = 0;
+      double fraction = total > 0 ? static_cast<double>(shown) / static_cast<double>(total) : 1.0;
+      last_key = static_cast<uint8_t>(UpperCase(std::string(1, static_cast<char>(MorePercent(fraction))))[0]);
+    }
+  }
+  return FdClose(f);
+}

@@ -1,0 +1,53 @@
+// The console dialogue: coloured text, single keys, edited input lines, Y/N
+// questions, More pauses, error and warning lines, menu lines and a pager
+// for text files that carry their own colour codes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The 16 PC text colours.
+enum Colour : uint8_t {
+  kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5, kBrown = 6,
+  kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightGreen = 10, kLightCyan = 11,
+  kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15,
+};
+
+// What ColorWrite does after the text.
+enum After : uint8_t { kNothing = 0, kLineEnd = 1, kClearToEnd = 2, kClearWindow = 3 };
+
+// The console unit's start-up step: links the exit step that leaves the
+// foreground white.
+void StartConsole();
+
+// Receives the units' start-up notices and shows nothing.
+void StartupNote(std::string_view notice);
+
+// Writes text at column x, row y (both non-zero, else at the cursor) in the
+// foreground (0 keeps the current one; 16 and up blink) on the background,
+// which goes back to black afterwards.
+void ColorWrite(uint8_t x, uint8_t y, uint8_t foreground, uint8_t background, std::string_view text,
+                uint8_t after);
+void NewLine();
+void ClearScreen();
+
+// Waits for a key; echoes it in echo_colour (255: no echo) when printable.
+uint8_t GetKey(uint8_t echo_colour, uint8_t new_line);
+// Edited line input of at most max_length characters.
+void ReadLine(std::string* out, uint8_t max_length, uint8_t echo_colour, uint8_t new_line);
+// Waits for Y or N; echo_mode 0 echoes, 1 echoes and ends the line, else silent.
+bool AskYesNo(uint8_t echo_mode);
+uint8_t MorePrompt();
+uint8_t MorePercent(double fraction);
+
+void ShowError(std::string_view text);
+void ShowWarning(std::string_view text);
+void MenuLine(std::string_view text);
+
+// Pages a text file whose bytes 128 and 129 are colour codes; true when the
+// file was shown and closed without a diagnostic.
+bool ShowColorFile(std::string_view name);
+
+// The last start-up notice handed over (for tests; never shown).
+const std::string& LastStartupNote();

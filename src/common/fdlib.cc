@@ -1,0 +1,67 @@
+#include "common/fdlib.h"
+
+#include "common/console.h"
+#include "common/text.h"
+
+namespace {
+
+constexpr size_t kFileNameCapacity = 79;
+
+}  // namespace
+
+void StartFdlib() { StartupNote("StartUp: <fdlib> Initialization"); }
+
+void FdAssign(platform::TextFile& f, std::string_view name) {
+  if (f.mode != platform::FileMode::kClosed) platform::TextClose(f);
+  f = platform::TextFile();
+  f.name = Cut(Cut(name, kPathCapacity), kFileNameCapacity);
+}
+
+bool FdReset(platform::TextFile& f) {
+  int16_t code = static_cast<int16_t>(platform::TextReset(f));
+  if (code == 0 && f.mode != platform::FileMode::kInput) code = kOpenModeError;
+  return FdReport(code, f.name, kOpening);
+}
+
+bool FdRewrite(platform::TextFile& f) {
+  int16_t code = static_cast<int16_t>(platform::TextRewrite(f));
+  if (code == 0 && f.mode != platform::FileMode::kOutput) code = kCreateModeError;
+  return FdReport(code, f.name, kRewriting);
+}
+
+bool FdAppend(platform::TextFile& f) {
+  return FdReport(static_cast<int16_t>(platform::TextAppend(f)), f.name, kAppending);
+}
+
+bool FdClose(platform::TextFile& f) {
+  int16_t code = f.mode == platform::FileMode::kClosed ? kAlreadyClosed
+                                                       : static_cast<int16_t>(platform::TextClose(f));
+  return FdReport(code, f.name, kClosing);
+}
+
+std::string FdErrorText(int16_t code) {
+  switch (code) {
+    case 2: return "File Not Found";
+    case 3: return "Path Not Found";
+    case 5: return "Access Denied";
+    case 6: return "Invalid Handle";
+    case 8: return "Not Enough Memory";
+    case 10: return "Invalid Environment";
+    case 11: return "Invalid Format";
+    case 18: return "No More Files";
+    case kCreateModeError: return "Create Request: Create call returns non output mode";
+    case kOpenModeError: return "Open Request: Open call returns non opened mode";
+    case kAlreadyClosed: return "Close Request: File Already Closed";
+    default: return IntToText(code);
+  }
+}
+
+bool FdReport(int16_t code, std::string_view name, uint8_t action) {
+  static const char* const kWords[] = {"Opening ", "Rewriting ", "Closing ", "Appending "};
+  std::string shown(name.substr(0, name.find('\0')));
+  shown = Cut(shown, kPathCapacity);
+  if (code == 0) return true;
+  std::string word = action < 4 ? kWords[action] : "";
+  ColorWrite(0, 0, kLightRed, 0, "Error: " + FdErrorText(code) + ": " + word + shown, kLineEnd);
+  return false;
+}

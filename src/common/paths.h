@@ -1,0 +1,31 @@
+// The path convention and file location.
+//
+// Paths below a configured directory are written with "|" between their
+// parts and turned into real paths by ToDosPath just before use. SearchFile
+// finds a companion file in the current directory, the running program's
+// directory and the PATH directories.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The switch character and the directory separator that goes with it.
+extern char SwitchChar;
+extern char PathSeparator;
+
+// The paths unit's start-up step: reads the switch character.
+void StartPaths();
+// The file location unit's start-up step.
+void StartFileLocation();
+
+// "|" replaced by PathSeparator, at most 66 characters.
+std::string ToDosPath(std::string_view text);
+
+// True when the path (cut to 66 characters) names a file that can be opened.
+bool FileExists(std::string_view path);
+
+// Looks for a bare file name; *path is where it was found, or the name.
+bool SearchFile(std::string_view name, std::string* path);
+
+uint16_t DosVersion();
