@@ -1,0 +1,1 @@
+// joblist: the queued jobs of every neighbour, and deleting one.

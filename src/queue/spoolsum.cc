@@ -1,0 +1,56 @@
+#include "queue/spoolsum.h"
+
+#include "common/console.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "platform/dir_search.h"
+#include "platform/dos_error.h"
+#include "platform/exit_chain.h"
+#include "platform/text_file.h"
+#include "queue/queue_layout.h"
+
+std::string CountColumn(int count, const char* singular, const char* plural) {
+  if (count == 0) return "---    ";
+  return PadLeft(IntToText(count), 2) + (count == 1 ? singular : plural);
+}
+
+int CountQueueFiles(const std::string& system, const char* pattern) {
+  platform::SearchRec rec;
+  int count = 0;
+  // Names only: counting needs no size or date, so no stat per file.
+  int code = platform::FindFirst(QueuePath(system, pattern), platform::kAttrAnyFile, &rec, false);
+  while (code == platform::kOk) {
+    ++count;
+    code = platform::FindNext(&rec);
+  }
+  return count;
+}
+
+void SpoolSummary() {
+  std::string path = SystemsFilePath();
+  if (!FileExists(path)) {
+    ShowError("No L.sys file!");
+    platform::Halt(0);
+  }
+  platform::TextFile lsys;
+  lsys.name = path;
+  if (int code = platform::TextReset(lsys)) platform::RunError(code, path);
+  bool nothing_written = true;
+  std::string line;
+  while (!platform::TextEof(lsys)) {
+    platform::TextReadLine(lsys, &line, kTextCapacity);
+    if (SkipSystemsLine(line)) continue;
+    std::string name = NeighbourName(line);
+    int commands = CountQueueFiles(name, "*.C");
+    int executes = CountQueueFiles(name, "*.X");
+    if (commands == 0 && executes == 0) continue;
+    nothing_written = false;
+    ColorWrite(0, 0, kWhite, 0, PadRight(name, 9), kNothing);
+    ColorWrite(0, 0, kLightCyan, 0,
+               CountColumn(commands, " Cmd ", " Cmds") + "    " + CountColumn(executes, " Xqt ", " Xqts") +
+                   "    ---",
+               kLineEnd);
+  }
+  platform::TextClose(lsys);
+  if (nothing_written) ColorWrite(0, 0, kLightGreen, 0, "No uucp jobs queued", kLineEnd);
+}

@@ -1,0 +1,14 @@
+// The queue summary: one line per neighbour with queued command or execute
+// files.
+#pragma once
+
+#include <string>
+
+// The command or execute column: "12 Cmds", " 1 Cmd ", "---    ".
+std::string CountColumn(int count, const char* singular, const char* plural);
+
+// Writes the summary for every neighbour of L.sys.
+void SpoolSummary();
+
+// The number of entries of a system's queue directory matching pattern.
+int CountQueueFiles(const std::string& system, const char* pattern);

@@ -1,0 +1,12 @@
+// spoolsum: one line per neighbour with its queued command and execute files.
+#include "common/config.h"
+#include "common/startup.h"
+#include "platform/exit_chain.h"
+#include "queue/spoolsum.h"
+
+int main(int argc, char** argv) {
+  StartProgramPathsFirst(argc, argv);
+  ShowBanner("SPOOLSUM");
+  SpoolSummary();
+  platform::Halt(0);
+}
