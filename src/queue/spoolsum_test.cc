@@ -1,1 +1,91 @@
+#include "queue/spoolsum.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/config.h"
+#include "common/paths.h"
+#include "platform/screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CountColumn, Widths) {
+  struct Case {
+    int count;
+    const char* want;
+  } cases[] = {
+      {0, "---    "}, {1, " 1 Cmd "}, {2, " 2 Cmds"}, {12, "12 Cmds"}, {255, "255 Cmds"}, {1000, "1000 Cmds"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CountColumn(c.count, " Cmd ", " Cmds"), c.want) << c.count;
+}
+
+class SpoolSummaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Short: the suite's paths hold at most 66 characters.
+    static int n = 0;
+    root_ = fs::path("/tmp") / ("ss" + std::to_string(getpid()) + "_" + std::to_string(++n));
+    fs::create_directories(root_ / "lib/uucp");
+    fs::create_directories(root_ / "spool/uucp");
+    config::SPOOL = (root_ / "spool").string();
+    config::LIBDIR = (root_ / "lib").string();
+    StartPaths();
+    platform::CaptureScreenOutput(&out_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void Systems(const std::string& text) { std::ofstream(root_ / "lib/uucp/L.sys") << text; }
+  void Queue(const std::string& system, const std::string& name, int n = 1) {
+    fs::create_directories(root_ / "spool/uucp" / system);
+    for (int i = 0; i < n; ++i) {
+      std::string file = n == 1 ? name : std::to_string(i) + name;
+      std::ofstream(root_ / "spool/uucp" / system / file) << "x";
+    }
+  }
+  std::string Run() {
+    SpoolSummary();
+    platform::FlushScreen();
+    return out_;
+  }
+
+  fs::path root_;
+  std::string out_;
+};
+
+TEST_F(SpoolSummaryTest, OneLinePerNeighbourWithFiles) {
+  Systems("# comment\r\n\r\nfoo Any HAYES 2400 x\r\nbar Any DIRECT 9600\r\nbaz Any HAYES\r\n");
+  Queue("foo", "a0001.c");
+  Queue("bar", "a.C", 12);   // either letter case counts
+  Queue("bar", "x.X", 3);
+  Queue("bar", "b.d", 4);    // data files are not counted
+  fs::create_directories(root_ / "spool/uucp/baz");  // empty: nothing written
+  EXPECT_EQ(Run(),
+            "foo       1 Cmd     ---        ---\n"
+            "bar      12 Cmds     3 Xqts    ---\n");
+}
+
+TEST_F(SpoolSummaryTest, NamesSharingSevenCharactersCountOneDirectory) {
+  // Linux-written L.sys with LF line ends reads the same.
+  // Names are cut to 8 characters; a count of three digits widens its column.
+  Systems("longnam1 x\nlongnam2toolong x\n");
+  Queue("longnam", "q.c", 300);
+  EXPECT_EQ(Run(),
+            "longnam1 300 Cmds    ---        ---\n"
+            "longnam2 300 Cmds    ---        ---\n");
+}
+
+TEST_F(SpoolSummaryTest, NothingQueued) {
+  Systems("foo x\nbar x\n");
+  Queue("foo", "a0001.d");
+  EXPECT_EQ(Run(), "No uucp jobs queued\n");
+}
+
+TEST_F(SpoolSummaryTest, MissingSystemsFile) {
+  EXPECT_EXIT(Run(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
