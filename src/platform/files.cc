@@ -53,7 +53,17 @@ std::string ExistingHostPath(std::string_view path) {
 int OpenFile(std::string_view path, int flags, int* fd) {
   *fd = -1;
   std::string host = HostPath(path);
-  int first = open(host.c_str(), (flags & ~O_CREAT) | O_CLOEXEC, 0666);
+  int first;
+  if ((flags & O_CREAT) && (flags & O_EXCL)) {
+    // Create a new file: a name that exists in any letter case is taken,
+    // as DOS says with "file exists".
+    std::string used = ExistingHostPath(path);
+    first = open(used.c_str(), flags | O_CLOEXEC, 0666);
+    if (first < 0 && errno == EEXIST) return kFileExists;
+    if (first < 0 && Missing(errno)) return NotFoundCode(used);
+  } else {
+    first = open(host.c_str(), (flags & ~O_CREAT) | O_CLOEXEC, 0666);
+  }
   if (first < 0 && Missing(errno)) {
     std::string used = ResolveCase(host);
     first = open(used.c_str(), flags | O_CLOEXEC, 0666);
@@ -107,20 +117,16 @@ int RenameFile(std::string_view from, std::string_view to) {
 }
 
 int MakeDirectory(std::string_view path) {
-  std::string host = HostPath(path);
+  // A directory or file whose name differs only in letter case already
+  // exists for DOS, and the parents may be written in another case.
+  std::string host = ExistingHostPath(path);
+  struct stat st;
+  if (lstat(host.c_str(), &st) == 0) return kAccessDenied;
   if (mkdir(host.c_str(), 0777) == 0) return kOk;
   int err = errno;
   if (err == EEXIST) return kAccessDenied;
-  if (!Missing(err)) return DosErrorFromErrno(err);
-  // The parents may exist in another letter case; a directory of the same
-  // name in another case already exists for DOS.
-  std::string resolved = ResolveCase(host);
-  struct stat st;
-  if (resolved != host && lstat(resolved.c_str(), &st) == 0) return kAccessDenied;
-  if (resolved != host && mkdir(resolved.c_str(), 0777) == 0) return kOk;
-  if (resolved != host) err = errno;
   // DOS says "path not found" when a parent is missing.
-  return err == ENOENT ? kPathNotFound : DosErrorFromErrno(err);
+  return Missing(err) ? kPathNotFound : DosErrorFromErrno(err);
 }
 
 int RemoveDirectory(std::string_view path) {

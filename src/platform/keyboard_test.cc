@@ -1,1 +1,80 @@
+#include "platform/keyboard.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+using Keys = std::vector<int>;
+
+// Every key that the fed bytes give, read while KeyPressed says one waits.
+Keys KeysOf(const std::string& bytes) {
+  FeedKeys(bytes);
+  Keys keys;
+  while (KeyPressed()) keys.push_back(ReadKey());
+  return keys;
+}
+
+TEST(KeyboardTest, DecodesTerminalKeysToPcKeys) {
+  struct Case {
+    std::string bytes;
+    Keys keys;
+  } cases[] = {
+      {"\x1b[A", {0, 72}},   {"\x1b[B", {0, 80}},    {"\x1b[C", {0, 77}},   {"\x1b[D", {0, 75}},
+      {"\x1bOA", {0, 72}},   {"\x1bOD", {0, 75}},    {"\x1b[3~", {0, 83}},  {"\x1b[2~", {0, 82}},
+      {"\x1b[1~", {0, 71}},  {"\x1b[H", {0, 71}},    {"\x1bOH", {0, 71}},   {"\x1b[7~", {0, 71}},
+      {"\x1b[4~", {0, 79}},  {"\x1bOF", {0, 79}},    {"\x1b[F", {0, 79}},   {"\x1b[8~", {0, 79}},
+      {"\x1b[5~", {0, 73}},  {"\x1b[6~", {0, 81}},   {"\x1bOP", {0, 59}},   {"\x1bOS", {0, 62}},
+      {"\x1b[11~", {0, 59}}, {"\x1b[15~", {0, 63}},  {"\x1b[17~", {0, 64}}, {"\x1b[21~", {0, 68}},
+      {"\x1b[1;5A", {0, 72}},  // modifiers are passed over
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeysOf(c.bytes), c.keys) << testing::PrintToString(c.bytes);
+}
+
+TEST(KeyboardTest, PlainBytesAndLineEnds) {
+  struct Case {
+    std::string bytes;
+    Keys keys;
+  } cases[] = {
+      {"aZ1 ", {'a', 'Z', '1', ' '}},
+      {"\x1b", {27}},                      // a lone Escape
+      {"\x1bx", {27, 'x'}},                // Escape, then a key
+      {"\x1b\x1b[A", {27, 0, 72}},
+      {"\n", {13}},
+      {"\r", {13}},
+      {"\r\n", {13}},                      // one Enter
+      {"a\r\nb\n\n", {'a', 13, 'b', 13, 13}},
+      {"\x08\x7f", {8, 127}},
+      {"\x1b[99~q", {'q'}},                // an unknown sequence is dropped whole
+      {"\xe9", {0xe9}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeysOf(c.bytes), c.keys) << testing::PrintToString(c.bytes);
+}
+
+TEST(KeyboardTest, KeyPressedTellsWhetherAKeyWaits) {
+  FeedKeys("");
+  EXPECT_FALSE(KeyPressed());
+  FeedKeys("\x1b[A");
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_TRUE(KeyPressed());  // asking does not take the key
+  EXPECT_EQ(ReadKey(), 0);
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 72);
+  EXPECT_FALSE(KeyPressed());
+}
+
+TEST(KeyboardDeathTest, TheEndOfInputWhileAKeyIsAwaitedIsABreak) {
+  EXPECT_EXIT(
+      {
+        FeedKeys("x");
+        ReadKey();
+        ReadKey();
+      },
+      ::testing::ExitedWithCode(130), "");
+}
+
+}  // namespace
+}  // namespace platform

@@ -80,11 +80,9 @@ int TextAppend(TextFile& f) {
 
 int TextClose(TextFile& f) {
   if (f.mode == FileMode::kClosed) return kFileNotOpen;
-  int code = kOk;
-  if (f.mode == FileMode::kOutput) {
-    WriteOut(f);
-    code = f.write_error;
-  }
+  // A write to a file open for input was refused and is reported here too.
+  if (f.mode == FileMode::kOutput) WriteOut(f);
+  int code = f.write_error;
   if (close(f.fd) != 0 && code == kOk) code = DosErrorFromErrno(errno);
   f.fd = -1;
   f.mode = FileMode::kClosed;
@@ -134,7 +132,10 @@ void TextWriteLine(TextFile& f, std::string_view text) {
 int TextFlush(TextFile& f) {
   if (f.mode != FileMode::kOutput) return kFileNotOpen;
   WriteOut(f);
-  if (f.write_error == 0 && fsync(f.fd) != 0) f.write_error = kDiskWriteError;
+  // A pipe or a device such as /dev/null has nothing to keep: fsync refuses
+  // it with EINVAL (or EROFS), which is no write error.
+  if (f.write_error == 0 && fsync(f.fd) != 0 && errno != EINVAL && errno != EROFS)
+    f.write_error = kDiskWriteError;
   return f.write_error;
 }
 

@@ -1,1 +1,210 @@
+#include "platform/text_file.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/test_support.h"
+
+namespace platform {
+namespace {
+
+using test::ScopedEnv;
+using test::TempDir;
+using Lines = std::vector<std::string>;
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  // Every line of the file, read until TextEof, or nothing when it cannot be opened.
+  Lines ReadLines(const std::string& content, size_t capacity = 255, LineEnd end = LineEnd::kAny) {
+    dir_.WriteFile("in.txt", content);
+    TextFile f;
+    f.name = "E:\\IN.TXT";
+    Lines lines;
+    EXPECT_EQ(TextReset(f), kOk);
+    if (f.mode != FileMode::kInput) return lines;
+    while (!TextEof(f)) {
+      std::string line;
+      TextReadLine(f, &line, capacity, end);
+      lines.push_back(line);
+    }
+    EXPECT_EQ(TextClose(f), kOk);
+    return lines;
+  }
+
+  TempDir dir_;
+  ScopedEnv drive_{"DRELLO_DRIVE_E", dir_.path().c_str()};
+};
+
+TEST_F(TextFileTest, ReadsLinesEndedAnyWay) {
+  struct Case {
+    std::string content;
+    Lines lines;
+  } cases[] = {
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\ntwo\n", {"one", "two"}},
+      {"one\rtwo\r", {"one", "two"}},
+      {"one\r\n\r\ntwo", {"one", "", "two"}},  // empty line; last line without line end
+      {"a\n\rb", {"a", "", "b"}},              // LF CR is two line ends
+      {"", {}},
+      {"\r\n", {""}},
+      {"one\r\ntwo\x1Athree\r\n", {"one", "two"}},  // Ctrl-Z ends the text
+      {"\x1A" "after", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadLines(c.content), c.lines) << testing::PrintToString(c.content);
+}
+
+TEST_F(TextFileTest, ReadsWithOneKindOfLineEnd) {
+  EXPECT_EQ(ReadLines("a\rb\nc\r\n", 255, LineEnd::kLineFeed), (Lines{"a\rb", "c\r"}));
+  EXPECT_EQ(ReadLines("a\nb\r\nc\rd", 255, LineEnd::kCarriageReturn), (Lines{"a\nb", "c", "d"}));
+}
+
+TEST_F(TextFileTest, CutsALongLineAndSkipsItsRest) {
+  EXPECT_EQ(ReadLines("abcdefgh\r\nxy\r\nabcd", 4), (Lines{"abcd", "xy", "abcd"}));
+  EXPECT_EQ(ReadLines("abcdefgh\rxy", 0), (Lines{"", ""}));
+}
+
+TEST_F(TextFileTest, ReadsLinesAcrossTheReadBuffer) {
+  // Lines that straddle the 64 KiB read chunk, one with its CR LF split by it.
+  std::string first(65535, 'x');
+  std::string second(70000, 'y');
+  EXPECT_EQ(ReadLines(first + "\r\n" + second + "\r\nz", 100000), (Lines{first, second, "z"}));
+}
+
+TEST_F(TextFileTest, AnEmptyFileIsAtEofAtOnce) {
+  dir_.WriteFile("empty", "");
+  TextFile f;
+  f.name = "E:empty";
+  ASSERT_EQ(TextReset(f), kOk);
+  EXPECT_TRUE(TextEof(f));
+  EXPECT_EQ(TextClose(f), kOk);
+}
+
+TEST_F(TextFileTest, WritesLinesWithCrLf) {
+  TextFile f;
+  f.name = "E:\\out.txt";
+  ASSERT_EQ(TextRewrite(f), kOk);
+  TextWriteLine(f, "Path: host!user");
+  TextWrite(f, "a");
+  TextWrite(f, "b");
+  TextWriteLine(f, "");
+  ASSERT_EQ(TextClose(f), kOk);
+  EXPECT_EQ(dir_.ReadFile("out.txt"), "Path: host!user\r\nab\r\n");
+}
+
+TEST_F(TextFileTest, RewriteEmptiesTheExistingFileOfAnotherCase) {
+  dir_.WriteFile("L.sys", "old content that is long\r\n");
+  TextFile f;
+  f.name = "E:\\l.SYS";
+  ASSERT_EQ(TextRewrite(f), kOk);
+  TextWriteLine(f, "new");
+  ASSERT_EQ(TextClose(f), kOk);
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"L.sys"});
+  EXPECT_EQ(dir_.ReadFile("L.sys"), "new\r\n");
+}
+
+TEST_F(TextFileTest, AppendWritesAtTheEnd) {
+  dir_.WriteFile("Log", "first\r\n");
+  TextFile f;
+  f.name = "E:\\LOG";
+  ASSERT_EQ(TextAppend(f), kOk);
+  TextWriteLine(f, "second");
+  ASSERT_EQ(TextClose(f), kOk);
+  EXPECT_EQ(dir_.ReadFile("Log"), "first\r\nsecond\r\n");
+  f.name = "E:\\missing";
+  EXPECT_EQ(TextAppend(f), kFileNotFound);
+}
+
+TEST_F(TextFileTest, OpenReportsDosErrors) {
+  dir_.MakeDir("sub");
+  struct Case {
+    const char* name;
+    int (*open)(TextFile&);
+    int code;
+  } cases[] = {
+      {"E:\\missing", TextReset, kFileNotFound},
+      {"E:\\sub\\missing\\file", TextReset, kPathNotFound},
+      {"E:\\sub\\missing\\file", TextRewrite, kPathNotFound},
+      {"E:\\sub", TextReset, kAccessDenied},
+      {"E:\\SUB", TextRewrite, kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    TextFile f;
+    f.name = c.name;
+    EXPECT_EQ(c.open(f), c.code) << c.name;
+    EXPECT_EQ(f.mode, FileMode::kClosed) << c.name;
+    EXPECT_EQ(TextClose(f), kFileNotOpen) << c.name;
+  }
+}
+
+TEST_F(TextFileTest, CloseOfAClosedFileIs103) {
+  TextFile f;
+  f.name = "E:\\x";
+  EXPECT_EQ(TextClose(f), kFileNotOpen);
+  ASSERT_EQ(TextRewrite(f), kOk);
+  EXPECT_EQ(TextClose(f), kOk);
+  EXPECT_EQ(TextClose(f), kFileNotOpen);
+}
+
+TEST_F(TextFileTest, WriteErrorsAreReportedByClose) {
+  ScopedEnv dev("DRELLO_DRIVE_D", "/dev");
+  for (const char* name : {"/dev/full", "D:\\full", "D:\\FULL"}) {
+    TextFile f;
+    f.name = name;
+    ASSERT_EQ(TextRewrite(f), kOk) << name;
+    TextWriteLine(f, "lost");
+    EXPECT_EQ(TextClose(f), kDiskFull) << name;
+  }
+  // Output beyond the buffer fails while writing; the error is kept.
+  TextFile f;
+  f.name = "/dev/full";
+  ASSERT_EQ(TextRewrite(f), kOk);
+  TextWrite(f, std::string(200000, 'x'));
+  TextWriteLine(f, "more");
+  EXPECT_EQ(TextFlush(f), kDiskFull);
+  EXPECT_EQ(TextClose(f), kDiskFull);
+}
+
+TEST_F(TextFileTest, WritingAFileOpenForInputIsReportedByClose) {
+  dir_.WriteFile("in.txt", "x\r\n");
+  TextFile f;
+  f.name = "E:\\in.txt";
+  ASSERT_EQ(TextReset(f), kOk);
+  TextWriteLine(f, "y");
+  EXPECT_EQ(TextClose(f), kFileNotOpenForOutput);
+  EXPECT_EQ(dir_.ReadFile("in.txt"), "x\r\n");
+}
+
+TEST_F(TextFileTest, FlushPutsTheTextOnDisk) {
+  TextFile f;
+  f.name = "E:\\out.txt";
+  ASSERT_EQ(TextRewrite(f), kOk);
+  TextWriteLine(f, "kept");
+  EXPECT_EQ(TextFlush(f), kOk);
+  EXPECT_EQ(dir_.ReadFile("out.txt"), "kept\r\n");
+  EXPECT_EQ(TextClose(f), kOk);
+}
+
+TEST_F(TextFileTest, FlushToADeviceThatCannotSyncIsNoError) {
+  ScopedEnv dev("DRELLO_DRIVE_D", "/dev");
+  TextFile f;
+  f.name = "D:\\null";
+  ASSERT_EQ(TextRewrite(f), kOk);
+  TextWriteLine(f, "discarded");
+  EXPECT_EQ(TextFlush(f), kOk);
+  EXPECT_EQ(TextClose(f), kOk);
+}
+
+TEST_F(TextFileTest, ReadingAFileNotOpenForInputStopsTheProgram) {
+  TextFile f;
+  f.name = "E:\\out.txt";
+  ASSERT_EQ(TextRewrite(f), kOk);
+  std::string line;
+  EXPECT_EXIT(TextReadLine(f, &line, 255), ::testing::ExitedWithCode(kFileNotOpenForInput), "");
+  TextClose(f);
+}
+
+}  // namespace
+}  // namespace platform

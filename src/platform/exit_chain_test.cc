@@ -1,0 +1,110 @@
+#include "platform/exit_chain.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/screen.h"
+
+namespace platform {
+namespace {
+
+// Exit steps as the units link them: each saves the step in force, and puts
+// it back when it runs. Each writes its letter and the exit code it sees to
+// standard error, where the death test reads them.
+ExitStep saved_a, saved_b, saved_c, saved_halting;
+
+void StepA() {
+  ExitProc = saved_a;
+  std::fprintf(stderr, "A%d;", ExitCode);
+}
+void StepB() {
+  ExitProc = saved_b;
+  std::fprintf(stderr, "B%d;", ExitCode);
+}
+void StepC() {
+  ExitProc = saved_c;
+  std::fprintf(stderr, "C%d;", ExitCode);
+}
+void StepHalting() {
+  ExitProc = saved_halting;
+  std::fprintf(stderr, "H%d;", ExitCode);
+  Halt(7);
+}
+
+void Link(ExitStep* saved, ExitStep step) {
+  *saved = ExitProc;
+  ExitProc = step;
+}
+
+TEST(ExitChainDeathTest, StepsRunOnceNewestFirst) {
+  EXPECT_EXIT(
+      {
+        Link(&saved_a, StepA);
+        Link(&saved_b, StepB);
+        Link(&saved_c, StepC);
+        Halt(3);
+      },
+      ::testing::ExitedWithCode(3), "^C3;B3;A3;$");
+}
+
+TEST(ExitChainDeathTest, HaltInsideAStepChangesTheCodeAndTheChainGoesOn) {
+  EXPECT_EXIT(
+      {
+        Link(&saved_a, StepA);
+        Link(&saved_halting, StepHalting);
+        Link(&saved_c, StepC);
+        Halt(0);
+      },
+      ::testing::ExitedWithCode(7), "^C0;H0;A7;$");
+}
+
+TEST(ExitChainDeathTest, HaltWithoutStepsEndsWithTheCode) {
+  EXPECT_EXIT(Halt(0), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(Halt(255), ::testing::ExitedWithCode(255), "");
+}
+
+TEST(ExitChainDeathTest, SignalsEndTheProgramAtCheckBreakThroughTheChain) {
+  struct Case {
+    int signal, code;
+    const char* output;
+  } cases[] = {
+      {SIGINT, 130, "^before;A130;$"},
+      {SIGTERM, 143, "^before;A143;$"},
+      {SIGHUP, 129, "^before;A129;$"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          InstallSignalHandlers();
+          Link(&saved_a, StepA);
+          raise(c.signal);
+          std::fprintf(stderr, "before;");  // the signal waits for CheckBreak
+          CheckBreak();
+          std::fprintf(stderr, "after;");
+        },
+        ::testing::ExitedWithCode(c.code), c.output);
+  }
+}
+
+// Shows the captured screen output on standard error at the end.
+std::string screen;
+void ShowScreen() {
+  FlushScreen();
+  std::fprintf(stderr, "%s", screen.c_str());
+}
+
+TEST(ExitChainDeathTest, RunErrorNamesTheErrorAndFile) {
+  EXPECT_EXIT(
+      {
+        CaptureScreenOutput(&screen);
+        ExitProc = ShowScreen;
+        RunError(101, "E:\\OUT.TXT");
+      },
+      ::testing::ExitedWithCode(101), "Runtime error 101: disk write error \\(E:\\\\OUT.TXT\\)");
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,132 @@
+#include "platform/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform {
+namespace {
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  // Everything written so far.
+  const std::string& Output() {
+    FlushScreen();
+    return out_;
+  }
+  void TearDown() override {
+    FlushScreen();
+    CaptureScreenOutput(nullptr);  // back to plain standard output
+  }
+  std::string out_;
+};
+
+// Drives every call that moves, clears or colours the screen.
+void UseEverything() {
+  TextColor(12);
+  TextBackground(1);
+  Write("red on blue");
+  WriteLineEnd();
+  TextColor(16 + 14);
+  GotoXY(10, 5);
+  Window(5, 5, 40, 10);
+  ClrScr();
+  ClrEol();
+  HideCursor();
+  PutCell(1, 1, 0xDA, 0x1F);
+  Write("\x1b[2J text from a file");
+  ShowCursor();
+  Window(1, 1, 80, 25);
+  ResetScreen();
+}
+
+TEST_F(ScreenTest, PlainOutputHoldsNoEscapeSequence) {
+  CaptureScreenOutput(&out_, false);
+  UseEverything();
+  EXPECT_EQ(Output().find('\x1b'), std::string::npos) << Output();
+  EXPECT_EQ(Output(), "red on blue\n←[2J text from a file");
+}
+
+TEST_F(ScreenTest, TerminalColoursAreSgrWithBackground) {
+  struct Case {
+    int fg, bg;
+    const char* sgr;
+  } cases[] = {
+      {12, 0, "\x1b[0;91;40m"},  // light red on black
+      {14, 0, "\x1b[0;93;40m"},  // yellow
+      {1, 7, "\x1b[0;34;47m"},   // blue on light grey
+      {4, 0, "\x1b[0;31;40m"},   // red
+      {6, 0, "\x1b[0;33;40m"},   // brown
+      {8, 1, "\x1b[0;90;44m"},   // dark grey on blue
+      {15, 4, "\x1b[0;97;41m"},  // white on red
+      {16 + 4, 0, "\x1b[0;5;31;40m"},  // blinking red
+      {7, 8 + 2, "\x1b[0;37;42m"},     // a background keeps its low three bits
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    CaptureScreenOutput(&out, true);
+    TextColor(c.fg);
+    TextBackground(c.bg);
+    Write("x");
+    FlushScreen();
+    EXPECT_EQ(out, std::string(c.sgr) + "x") << c.fg << "/" << c.bg;
+  }
+}
+
+TEST_F(ScreenTest, TerminalOutputSendsAColourChangeOnce) {
+  CaptureScreenOutput(&out_, true);
+  TextColor(10);
+  Write("a");
+  Write("b");
+  TextColor(11);
+  Write("c");
+  EXPECT_EQ(Output(), "\x1b[0;92;40mab\x1b[0;96;40mc");
+}
+
+TEST_F(ScreenTest, TerminalTextFromFilesCannotDriveTheTerminal) {
+  CaptureScreenOutput(&out_, true);
+  Write("\x1b[2J\x9b" "31m");
+  EXPECT_EQ(Output(), "\x1b[0;37;40m←[2J¢31m");
+}
+
+TEST_F(ScreenTest, CursorIsTrackedInsideTheWindow) {
+  for (bool terminal : {false, true}) {
+    CaptureScreenOutput(&out_, terminal);
+    Window(11, 6, 30, 10);
+    EXPECT_EQ(WhereX(), 1);
+    EXPECT_EQ(WhereY(), 1);
+    GotoXY(5, 3);
+    EXPECT_EQ(WhereX(), 5);
+    EXPECT_EQ(WhereY(), 3);
+    GotoXY(21, 1);  // outside the window: ignored
+    EXPECT_EQ(WhereX(), 5);
+    ClrScr();
+    EXPECT_EQ(WhereX(), 1);
+    EXPECT_EQ(WhereY(), 1);
+  }
+  CaptureScreenOutput(&out_, true);
+  Window(11, 6, 30, 10);
+  Write("abc");
+  EXPECT_EQ(WhereX(), 4);
+  Write("\xc4\xc4");  // one column per glyph
+  EXPECT_EQ(WhereX(), 6);
+  WriteLineEnd();
+  EXPECT_EQ(WhereX(), 1);
+  EXPECT_EQ(WhereY(), 2);
+  GotoXY(3, 4);
+  EXPECT_NE(Output().find("\x1b[9;13H"), std::string::npos) << "GotoXY is window relative";
+}
+
+TEST_F(ScreenTest, ColoursAreKeptAsPcColours) {
+  CaptureScreenOutput(&out_, false);
+  TextColor(16 + 13);
+  TextBackground(12);
+  EXPECT_EQ(CurrentForeground(), 13);
+  EXPECT_TRUE(CurrentBlink());
+  EXPECT_EQ(CurrentBackground(), 4);
+  TextColor(2);
+  EXPECT_FALSE(CurrentBlink());
+}
+
+}  // namespace
+}  // namespace platform
