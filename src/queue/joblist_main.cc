@@ -1,1 +1,13 @@
-int main() { return 0; }
+// joblist: the queued jobs of every neighbour, and deleting one.
+#include "common/config.h"
+#include "common/startup.h"
+#include "platform/environment.h"
+#include "platform/exit_chain.h"
+#include "queue/joblist.h"
+
+int main(int argc, char** argv) {
+  StartProgram(argc, argv);
+  ShowBanner("JOBLIST");
+  RunJoblist(platform::ProgramArguments());
+  platform::Halt(0);
+}

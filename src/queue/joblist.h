@@ -1,0 +1,53 @@
+// The job list: the queued UUCP jobs of every neighbour, one line each, and
+// the deletion of one job by its number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// joblist's command line: "?" shows the usage, "-d" (any case) deletes the
+// job numbered by the next argument, anything else lists the jobs.
+void RunJoblist(const std::vector<std::string>& args);
+
+// Lists the jobs of every neighbour of L.sys. Ends the program (exit code 0)
+// when L.sys or a job description file cannot be read.
+void ListJobs();
+
+// Deletes one job: its description file in the local system's directory,
+// then the data file and the command file that its last "F" line names.
+// A job number that is not four letters or digits is refused with an
+// "Error: " line and nothing is deleted. A file that exists but cannot be
+// deleted stops the program with the run time's I/O error stop.
+void DeleteJob(std::string_view job_number);
+
+// The path of a UUCP spool name such as D.foobarA0042 in the queue
+// (SPOOL\uucp\foobar\a0042.d), or empty when the name is not a spool name:
+// an absolute name, one without "." as its second character, or one that
+// could name a file outside a queue directory (a "/", "\", ":", ".." or a
+// control character). A name without a system part writes "FAILED" and its
+// explanation and ends the program with exit code 0.
+std::string SpoolFilePath(std::string_view spool_name);
+
+// True for a job number as the listing shows it: four letters or digits.
+bool IsJobNumber(std::string_view text);
+
+// True when a name taken from outside (an "F" line, a directory entry) can
+// be used as a file name inside a queue directory: no "/", "\", ":", "..",
+// wildcard or control character.
+bool IsQueueFileName(std::string_view name);
+
+// The command ("C") and requestor ("R") values of a job description text,
+// lines ended by line feeds; the last line of a kind counts.
+struct JobDescription {
+  std::string command;
+  std::string requestor;
+};
+JobDescription ParseJobDescription(std::string_view text);
+
+// The white part of a job line: the requestor, the size right-aligned so
+// that the two end in column 15 (no blank after a requestor of 15 or more),
+// two blanks, and the date and time of the DOS packed date and time as
+// "SEP 20 14:05 ". A month outside 1 to 12 shows as "???".
+std::string JobDetails(std::string_view requestor, int64_t size, uint16_t date, uint16_t time);
