@@ -1,1 +1,378 @@
+#include "queue/joblist.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "common/config.h"
+#include "queue/joblist_test_site.h"
+
+namespace {
+
+using joblist_test::LinesAfterBanner;
+using joblist_test::Outcome;
+using joblist_test::RunJoblist;
+using joblist_test::Site;
+
+uint16_t Date(int year, int month, int day) {
+  return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);
+}
+uint16_t Time(int hour, int minute) { return static_cast<uint16_t>(hour << 11 | minute << 5); }
+
+TEST(JobDetailsTest, SizeEndsInColumnFifteenAndDateFollows) {
+  struct Case {
+    const char* requestor;
+    int64_t size;
+    uint16_t date, time;
+    const char* expected;
+  } cases[] = {
+      {"joe", 512, Date(2024, 9, 20), Time(14, 5), "         512  SEP 20 14:05 "},
+      {"", 0, Date(1999, 1, 2), Time(0, 0), "              0  JAN 02 00:00 "},
+      {"abcdefghijklmn", 42, Date(2024, 12, 31), Time(23, 59), "42  DEC 31 23:59 "},
+      {"abcdefghijklmno", 42, Date(2024, 7, 4), Time(9, 7), "42  JUL 04 09:07 "},  // 15: no blank
+      {"abcdefghijklmnop", 2048, Date(2025, 1, 2), Time(3, 4), "2048  JAN 02 03:04 "},  // 16
+      {"joe", 3000000000LL, Date(2024, 5, 1), Time(1, 2), "  3000000000  MAY 01 01:02 "},
+      {"joe", 1, Date(2024, 0, 9), Time(10, 11), "           1  ??? 09 10:11 "},  // month 0
+      {"joe", 1, Date(2024, 13, 9), Time(10, 11), "           1  ??? 09 10:11 "},
+      {"joe", 1, Date(2024, 15, 9), Time(10, 11), "           1  ??? 09 10:11 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(c.requestor + JobDetails(c.requestor, c.size, c.date, c.time),
+              std::string(c.requestor) + c.expected);
+  }
+}
+
+TEST(ParseJobDescriptionTest, TakesTheLastCommandAndRequestorLines) {
+  struct Case {
+    const char* text;
+    const char* command;
+    const char* requestor;
+  } cases[] = {
+      {"C xcmd bob\nR joe\nF D.foobarA0042\n", "xcmd bob", "joe"},
+      {"R joe\nC rnews", "rnews", "joe"},           // no line end at the end
+      {"C first\nR a\nC second\nR b\n", "second", "b"},  // the last one counts
+      {"C\tuux -r\nR:joe\n", "uux -r", "joe"},       // any separator character
+      {"C\nR", "", ""},                               // kind letters alone
+      {"c rnews\nr joe\nZ other\n\n", "", ""},        // kinds are capital letters
+      {"", "", ""},
+      {"S D.x D.x joe\nC rmail ann\n", "rmail ann", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    JobDescription d = ParseJobDescription(c.text);
+    EXPECT_EQ(d.command, c.command);
+    EXPECT_EQ(d.requestor, c.requestor);
+  }
+}
+
+TEST(JobNumberTest, FourLettersOrDigits) {
+  for (const char* good : {"0042", "A0b9", "zzzz"}) EXPECT_TRUE(IsJobNumber(good)) << good;
+  for (const char* bad : {"", "ab", "004", "0042x", "../x", "a/b1", "00 2", "00\\2", "004.", "..00",
+                          "00:2", "004\n", "\xe9" "004"})
+    EXPECT_FALSE(IsJobNumber(bad)) << bad;
+}
+
+TEST(SpoolFilePathTest, MapsSpoolNamesIntoTheirQueueDirectory) {
+  config::SPOOL = "C:\\SPOOL";
+  struct Case {
+    std::string name;
+    std::string path;
+  } cases[] = {
+      {"D.foobarA0042", "C:\\SPOOL\\uucp\\foobar\\a0042.d"},
+      {"D.abcdA0042", "C:\\SPOOL\\uucp\\abcd\\a0042.d"},
+      {"D.xA0042", "C:\\SPOOL\\uucp\\x\\a0042.d"},
+      {"X.FooBarC1234", "C:\\SPOOL\\uucp\\foobar\\c1234.x"},
+      {"D.ferret.example.orgA0042", "C:\\SPOOL\\uucp\\ferret.\\a0042.d"},
+      // A system part is cut to 30 characters; the rest stays in the name.
+      {"D.abcdefghijklmnopqrstuvwxyz0123456789A0042", "C:\\SPOOL\\uucp\\abcdefg\\456789a0042.d"},
+      // Not spool names.
+      {"", ""},
+      {"D", ""},
+      {"Dxfoobara0042", ""},
+      {"/usr/spool/D.foobarA0042", ""},
+      {"~/D.foobarA0042", ""},
+      // Names that would lead out of the queue directory.
+      {"D.../../../etcA0042", ""},
+      {"D..A0042", ""},
+      {"D.foo\\..\\A0042", ""},
+      {"D.foo/A0042", ""},
+      {"D.c:fooA0042", ""},
+      {"D.foo/..A0042", ""},
+      {"D.fo\x01oA0042", ""},
+      {"D.foobarA0042\r", ""},
+      {"\\.foobarA0042", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SpoolFilePath(c.name), c.path);
+  }
+}
+
+TEST(QueueFileNameTest, RefusesWhatCouldLeaveTheDirectory) {
+  for (const char* good : {"a0042", "D.foobarA0042", "a.b.c", "x-y_z~"}) EXPECT_TRUE(IsQueueFileName(good)) << good;
+  for (const char* bad : {"..", "a..b", "a/b", "a\\b", "c:x", "a*", "a?", "a\tb", "a\x7f"})
+    EXPECT_FALSE(IsQueueFileName(bad)) << bad;
+}
+
+// The whole program, its output going into a pipe.
+
+TEST(JoblistListingTest, ExactLinesIntoAPipe) {
+  Site site;
+  joblist_test::MakeListingSite(site);
+  Outcome run = RunJoblist(site, {});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "escape sequence in plain output";
+  EXPECT_EQ(joblist_test::SortJobLines(LinesAfterBanner(run.output)), joblist_test::ListingLines())
+      << run.output;
+}
+
+TEST(JoblistListingTest, ArgumentsOtherThanDeleteList) {
+  Site site;
+  joblist_test::MakeListingSite(site);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"-?"}, {"0042"}, {"-x", "0042"}, {"??"}}) {
+    SCOPED_TRACE(args[0]);
+    Outcome run = RunJoblist(site, args);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(joblist_test::SortJobLines(LinesAfterBanner(run.output)), joblist_test::ListingLines());
+  }
+  EXPECT_TRUE(site.Exists("spool/uucp/marmot/a0042.b"));
+}
+
+TEST(JoblistListingTest, QuestionMarkShowsOnlyTheUsage) {
+  Site site;
+  joblist_test::MakeListingSite(site);
+  Outcome run = RunJoblist(site, {"?"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(LinesAfterBanner(run.output), (std::vector<std::string>{"", "Usage: joblist [-d jobnumber]", ""}));
+}
+
+TEST(JoblistListingTest, NoSystemsFile) {
+  Site site;
+  Outcome run = RunJoblist(site, {});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(LinesAfterBanner(run.output), (std::vector<std::string>{"Error: No L.sys file found."}));
+}
+
+TEST(JoblistListingTest, CommandFileNameCannotLeadOutOfTheQueue) {
+  // "\" is a plain character in a Linux name; taken as a separator, this
+  // command file would make the listing read uucp/zz.b as its description.
+  Site site;
+  site.WriteSystems("rat Any HAYES 2400 ATDT5550000\n");
+  site.Queue("rat/..\\zz.c", "S D.rat\n");
+  site.Queue("zz.b", "C secret\nR root\n");
+  site.Queue("zz.d", "secret data");
+  Outcome run = RunJoblist(site, {});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(LinesAfterBanner(run.output),
+            (std::vector<std::string>{"", "rat:", ".\\zz" + std::string(16, ' ') + "0  ??? 00 00:00 "}));
+}
+
+// Deleting one job.
+
+struct DeleteCase {
+  const char* what;
+  std::string description;                   // content of marmot/A0042.B
+  std::vector<std::string> deleted;          // below spool/uucp
+  std::vector<std::string> output;           // lines after the banner
+};
+
+// Every file that a deletion could reach, in and out of the queue.
+void MakeDeleteSite(const Site& site) {
+  site.WriteSystems("foobar Any HAYES 2400 ATDT5551234\n");
+  for (const char* name : {"foobar/a0042.c", "foobar/a0042.d", "foobar/a0043.c", "foobar/a0043.d",
+                           "abcd/a0042.c", "abcd/a0042.d", "a0042.c", "a0042.d", "marmot/a0043.b"})
+    site.Queue(name, "x");
+  for (const char* name : {"a0042.c", "a0042.d", "spool/a0042.c", "spool/a0042.d"}) site.Write(name, "outside");
+}
+
+std::vector<std::string> Without(std::vector<std::string> all, const std::vector<std::string>& gone) {
+  for (const std::string& g : gone) all.erase(std::remove(all.begin(), all.end(), g), all.end());
+  return all;
+}
+
+const std::vector<std::string> kDeleting = {"", "Deleting Job 0042", ""};
+
+std::vector<std::string> Lines(std::vector<std::string> head, const std::vector<std::string>& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+TEST(JoblistDeleteTest, DeletesDescriptionDataAndCommandFile) {
+  const std::string kB = "spool/uucp/marmot/A0042.B";
+  DeleteCase cases[] = {
+      {"data file of a neighbour", "C rmail bob\nR joe\nF D.foobarA0042\n",
+       {kB, "spool/uucp/foobar/a0042.d", "spool/uucp/foobar/a0042.c"}, kDeleting},
+      {"system of 4 characters", "F D.abcdA0042\n",
+       {kB, "spool/uucp/abcd/a0042.d", "spool/uucp/abcd/a0042.c"}, kDeleting},
+      {"the last F line counts", "F D.abcdA0042\nF D.foobarA0042\nC x\n",
+       {kB, "spool/uucp/foobar/a0042.d", "spool/uucp/foobar/a0042.c"}, kDeleting},
+      {"no F line", "C rmail bob\nR joe\n", {kB}, kDeleting},
+      {"an absolute name", "F /tmp/D.foobarA0042\n", {kB}, kDeleting},
+      {"a name from the home directory", "F ~/D.foobarA0042\n", {kB}, kDeleting},
+      {"a CR LF line end is part of the name", "F D.foobarA0042\r\n", {kB}, kDeleting},
+      {"a later unsafe name replaces an earlier one", "F D.foobarA0042\nF D.../../../etcA0042\n", {kB},
+       kDeleting},
+      // Names that would reach the site's folder, the spool folder or the
+      // uucp folder; nothing but the description file goes.
+      {"up to the site's folder", "F D.../../../etcA0042\n", {kB}, kDeleting},
+      {"up to the spool folder", "F D.../A0042\n", {kB}, kDeleting},
+      {"the uucp folder itself", "F D..A0042\n", {kB}, kDeleting},
+      {"backslashes", "F D.foobar\\..\\A0042\n", {kB}, kDeleting},
+      // No system part: nothing is deleted, not even the description file.
+      {"no system part", "F D.A0042\n", {}, Lines(kDeleting, {"FAILEDno \"\" found in \"a0042\""})},
+      {"no system part after a good name", "F D.foobarA0042\nF D.A0042\n", {},
+       Lines(kDeleting, {"FAILEDno \"\" found in \"a0042\""})},
+  };
+  for (const DeleteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    MakeDeleteSite(site);
+    site.Queue("marmot/A0042.B", c.description);
+    std::vector<std::string> before = site.Files();
+    for (const char* flag : {"-d", "-D"}) {
+      Outcome run = RunJoblist(site, {flag, "0042"});
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(LinesAfterBanner(run.output), c.output) << flag;
+      EXPECT_EQ(site.Files(), Without(before, c.deleted)) << flag;
+      for (const std::string& name : c.deleted) site.Write(name, "x");
+      site.Queue("marmot/A0042.B", c.description);
+    }
+  }
+}
+
+TEST(JoblistDeleteTest, InvalidJobNumbersDeleteNothing) {
+  Site site;
+  MakeDeleteSite(site);
+  site.Queue("marmot/A0042.B", "F D.foobarA0042\n");
+  // Without the check, "/../../../x" would read spool/x.B through the
+  // folder marmot/A and delete what it names.
+  site.Write("spool/uucp/marmot/A/keep", "x");
+  site.Write("spool/x.B", "F D.foobarA0042\n");
+  site.Write("spool/uucp/marmot/A../x.B", "F D.foobarA0042\n");
+  std::vector<std::string> before = site.Files();
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"-d"}, "Error: No job number given. Usage: joblist -d jobnumber"},
+      {{"-d", ""}, "Error: No job number given. Usage: joblist -d jobnumber"},
+      {{"-d", "../x"}, "Error: \"../x\" is not a job number (four letters or digits)"},
+      {{"-d", "/../../../x"}, "Error: \"/../../../x\" is not a job number (four letters or digits)"},
+      {{"-d", "ab"}, "Error: \"ab\" is not a job number (four letters or digits)"},
+      {{"-d", "a/b1"}, "Error: \"a/b1\" is not a job number (four letters or digits)"},
+      {{"-d", "0042x"}, "Error: \"0042x\" is not a job number (four letters or digits)"},
+      {{"-D", "00.2"}, "Error: \"00.2\" is not a job number (four letters or digits)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Outcome run = RunJoblist(site, c.args);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(LinesAfterBanner(run.output), std::vector<std::string>{c.error});
+    EXPECT_EQ(site.Files(), before);
+  }
+}
+
+TEST(JoblistDeleteTest, SysnameNamesTheDeletionsDirectoryAndLognameTheListings) {
+  // "marmot.example.org" gives the directory "marmot.", "marmot" the
+  // directory "marmot": the listing finds the description, -d does not.
+  Site site("marmot.example.org", "marmot");
+  site.WriteSystems("foobar Any HAYES 2400 ATDT5551234\n");
+  site.QueueSized("foobar/a0042.c", 1);
+  site.QueueSized("foobar/a0042.d", 100);
+  site.Queue("marmot/a0042.b", "C rmail bob\nR joe\nF D.foobarA0042\n");
+  site.SetTime("spool/uucp/marmot/a0042.b", 2024, 9, 20, 14, 5);
+  std::vector<std::string> before = site.Files();
+
+  Outcome list = RunJoblist(site, {});
+  EXPECT_EQ(LinesAfterBanner(list.output),
+            (std::vector<std::string>{"", "foobar:", "0042  joe         100  SEP 20 14:05 rmail bob"}));
+  Outcome del = RunJoblist(site, {"-d", "0042"});
+  EXPECT_EQ(del.exit_code, 0);
+  EXPECT_EQ(LinesAfterBanner(del.output), kDeleting);
+  EXPECT_EQ(site.Files(), before);
+
+  // The same job filed under "marmot." is deleted.
+  site.Queue("marmot./A0042.B", "F D.foobarA0042\n");
+  del = RunJoblist(site, {"-d", "0042"});
+  EXPECT_EQ(site.Files(), Without(before, {"spool/uucp/foobar/a0042.c", "spool/uucp/foobar/a0042.d"}));
+}
+
+// Makes a file undeletable: with the immutable flag where this process may
+// set it (as root, where permissions do not stop a delete), otherwise by
+// taking the write permission from its folder, which also locks the
+// folder's other files. Undone when the object goes.
+class Undeletable {
+ public:
+  explicit Undeletable(const std::string& path) : path_(path) {
+    int fd = open(path.c_str(), O_RDONLY);
+    int flags = 0;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      immutable_ = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) close(fd);
+    if (!immutable_ && geteuid() != 0) {
+      folder_ = std::filesystem::path(path).parent_path().string();
+      chmod(folder_->c_str(), 0555);
+    }
+  }
+  ~Undeletable() {
+    if (immutable_) {
+      int fd = open(path_.c_str(), O_RDONLY);
+      int flags = 0;
+      if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      if (fd >= 0) close(fd);
+    }
+    if (folder_) chmod(folder_->c_str(), 0755);
+  }
+  bool works() const { return immutable_ || folder_.has_value(); }
+  bool whole_folder() const { return folder_.has_value(); }
+
+ private:
+  std::string path_;
+  bool immutable_ = false;
+  std::optional<std::string> folder_;
+};
+
+TEST(JoblistDeleteTest, UndeletableFileStopsWithTheDosErrorAfterTheEarlierDeletes) {
+  // Deletes go description, data, command file: a file that cannot go
+  // stops the program there, with the earlier ones gone and the later kept.
+  struct Case {
+    const char* locked;
+    std::vector<std::string> deleted;
+    bool needs_single_file_lock;
+  } cases[] = {
+      {"spool/uucp/marmot/A0042.B", {}, false},
+      {"spool/uucp/foobar/a0042.d", {"spool/uucp/marmot/A0042.B"}, false},
+      {"spool/uucp/foobar/a0042.c", {"spool/uucp/marmot/A0042.B", "spool/uucp/foobar/a0042.d"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locked);
+    Site site;
+    MakeDeleteSite(site);
+    site.Queue("marmot/A0042.B", "F D.foobarA0042\n");
+    std::vector<std::string> before = site.Files();
+    Outcome run;
+    {
+      Undeletable lock(site.Path(c.locked));
+      if (!lock.works()) GTEST_SKIP() << "no way to make a file undeletable here";
+      if (c.needs_single_file_lock && lock.whole_folder()) continue;
+      run = RunJoblist(site, {"-d", "0042"});
+    }
+    EXPECT_EQ(run.exit_code, 5);
+    EXPECT_NE(run.output.find("Runtime error 5"), std::string::npos) << run.output;
+    EXPECT_EQ(site.Files(), Without(before, c.deleted));
+  }
+}
+
+}  // namespace
