@@ -1,0 +1,18 @@
+// grpdirs: creates the directory of every newsgroup of the active file.
+#include "common/console.h"
+#include "common/startup.h"
+#include "grpdirs/grpdirs.h"
+#include "news/active.h"
+#include "news/header_table.h"
+#include "platform/exit_chain.h"
+
+int main(int argc, char** argv) {
+  StartProgram(argc, argv);
+  StartupNote("Startup: |termlib| Initialization");
+  StartupNote("Startup: |access| Initialization");
+  StartupNote("Startup: |usertyp| Initialization");
+  LoadHeaderSettings();
+  StartNews();
+  MakeGroupDirectories();
+  platform::Halt(0);
+}

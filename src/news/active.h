@@ -1,0 +1,62 @@
+// The newsgroup table: the active file read into a list of groups.
+//
+// The active file (LIBDIR|news|active) has one line per group carried here:
+// name;distribution;expire;low;high. The news unit reads it at start-up and
+// keeps the file's order; artsend raises a group's high number for every
+// article it files, sets ActiveChanged, and the unit's exit step writes the
+// whole file back at program end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct GroupEntry {
+  std::string Name;          // at most 60 characters, compared exactly
+  std::string Distribution;  // at most 20; "mod" marks a moderated group
+  uint32_t Expire = 0;       // read and written back unchanged
+  uint32_t Low = 0;          // lowest article number present
+  uint32_t High = 0;         // highest article number given out; 0: none yet
+  int32_t Spare = 0;         // not stored in the file
+  GroupEntry* Prev = nullptr;
+  GroupEntry* Next = nullptr;
+};
+
+constexpr size_t kDistributionCapacity = 20;
+
+// The first group of the file, or nullptr for an empty table.
+extern GroupEntry* GroupList;
+
+// Set by whoever changes a group's numbers; the exit step then rewrites the
+// active file.
+extern bool ActiveChanged;
+
+// The active file's path.
+std::string ActivePath();
+
+// The news unit's start-up step: makes sure the news log exists, then loads
+// the active file (LoadActive).
+void StartNews();
+
+// Loads the active file into the table and links SaveActive into the exit
+// chain. A missing or unreadable file or a bad number field is reported and
+// ends the program with exit code 0.
+void LoadActive();
+
+// LoadActive without the ending: reads the active file into the table,
+// or shows the failure and leaves the table empty and returns false.
+bool ReadActive();
+
+// The group named exactly name (cut to 60 characters), or nullptr. The name
+// "*" lists every group name in yellow, one per line, and gives nullptr.
+GroupEntry* FindGroup(std::string_view name);
+
+// The exit step: writes the active file back when ActiveChanged is set.
+void SaveActive();
+
+// Writes the table to the active file (through a temporary file); false
+// after the diagnostic line when that failed and the old file stayed.
+bool WriteActive();
+
+// One line of the active file for a group.
+std::string ActiveLine(const GroupEntry& group);

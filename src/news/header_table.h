@@ -1,0 +1,53 @@
+// The header table: which article header lines the suite pays attention to,
+// read from the headers file (LIBDIR\news\headers), and the values the last
+// scanned article gave for them.
+//
+// Each line of the headers file is one of: "CASESENSE" (match header names
+// with letter case), "COL;low;high" (the two value colours), empty or "#..."
+// (a comment), or name[;attribute] (a listed header; the attribute IGNORE
+// hides it in the pager, HILIGHT shows its value in the high colour).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct HeaderEntry {
+  std::string Name;  // as written in the file, normally with its colon
+  bool Shown = true;
+  bool Highlighted = false;
+  std::string Value;  // recorded by the last scan of an article
+  HeaderEntry* Next = nullptr;
+};
+
+extern HeaderEntry* HeaderList;
+extern bool CaseSense;
+extern uint8_t LowColour;
+extern uint8_t HiColour;
+
+std::string HeadersPath();
+
+// The headers unit's start-up step: loads the headers file; a missing or
+// unreadable file or a bad "COL;" line is reported and ends the program with
+// exit code 0.
+void LoadHeaderSettings();
+
+// LoadHeaderSettings without the ending: false after the report.
+bool ReadHeaderSettings();
+
+// Empties the recorded value of every entry.
+void ClearHeaderValues();
+
+// Whether line begins with a listed header name (the first listed one
+// wins). Records the value after the line's first ":" (or the whole line
+// when it has none), trimmed; shows the line when interactive and the
+// header is shown or verbose is set.
+bool MatchHeaderLine(std::string_view line, bool interactive, bool verbose);
+
+// One header line: the name up to its first ":" in white, the rest in the
+// high or low value colour.
+void ShowHeaderLine(std::string_view line, bool highlighted);
+
+// The recorded value of a header, by name in any letter case and with or
+// without its colon ("subject"); empty when the header is not listed.
+std::string HeaderValue(std::string_view name);

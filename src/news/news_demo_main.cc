@@ -1,0 +1,75 @@
+// news_demo: a test and benchmark driver for the news units, not installed.
+// It starts the units as artsend does (configuration, header table, news
+// log and active file) and then does one thing:
+//   news_demo load              prints the number of groups loaded
+//   news_demo find NAME         prints the group's line, or "none"
+//   news_demo raise NAME        raises the group's high number by one and
+//                               sets ActiveChanged, so the exit step saves
+//   news_demo seq [COUNT]       hands out COUNT sequence numbers (default 1)
+//   news_demo page FILE [v][x]  shows an article (v verbose, x ROT13) and
+//                               prints the key that ended the display
+//   news_demo scan FILE NAME... scans an article silently and prints the
+//                               value of each named header
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "common/startup.h"
+#include "common/text.h"
+#include "news/active.h"
+#include "news/header_table.h"
+#include "news/pager.h"
+#include "news/sequence.h"
+#include "platform/environment.h"
+#include "platform/exit_chain.h"
+
+namespace {
+
+void Say(const std::string& text) { ColorWrite(0, 0, kWhite, 0, text, kLineEnd); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  StartProgram(argc, argv);
+  LoadHeaderSettings();
+  StartNews();
+  const std::vector<std::string>& args = platform::ProgramArguments();
+  std::string command = args.empty() ? "load" : args[0];
+  if (command == "load") {
+    long count = 0;
+    for (GroupEntry* g = GroupList; g; g = g->Next) ++count;
+    Say("groups: " + std::to_string(count));
+  } else if (command == "find" && args.size() >= 2) {
+    GroupEntry* g = FindGroup(args[1]);
+    Say(g ? ActiveLine(*g) : "none");
+  } else if (command == "raise" && args.size() >= 2) {
+    GroupEntry* g = FindGroup(args[1]);
+    if (!g) {
+      ShowError("No such group " + args[1]);
+      platform::Halt(0);
+    }
+    ++g->High;
+    ActiveChanged = true;
+    Say(ActiveLine(*g));
+  } else if (command == "seq") {
+    long count = args.size() >= 2 ? std::atol(args[1].c_str()) : 1;
+    for (long i = 0; i < count; ++i) Say("seq: " + NextSequence());
+  } else if (command == "page" && args.size() >= 2) {
+    bool verbose = false, rot13 = false;
+    for (size_t i = 2; i < args.size(); ++i) {
+      if (args[i] == "v") verbose = true;
+      if (args[i] == "x") rot13 = true;
+    }
+    char key = PageArticle(args[1], true, verbose, rot13);
+    NewLine();
+    Say(std::string("Key: ") + key);
+  } else if (command == "scan" && args.size() >= 2) {
+    char key = PageArticle(args[1], false, false, false);
+    Say(std::string("Key: ") + key);
+    for (size_t i = 2; i < args.size(); ++i) Say(args[i] + "=" + HeaderValue(args[i]));
+  } else {
+    ShowError("unknown command");
+  }
+  platform::Halt(0);
+}

@@ -1,0 +1,16 @@
+// The site's running article sequence number, the local part of every
+// Message-ID written here. It lives in the sequence file (LIBDIR|news|seq),
+// one line holding the next number with leading zeros to four digits.
+#pragma once
+
+#include <string>
+
+std::string SequencePath();
+
+// Hands out the number in the sequence file and leaves the next one there.
+// The result is the number as the file holds it, without leading blanks
+// ("0042", or "12" from a file holding 12); a missing file gives "0001"; a
+// file whose first line is not a number is reported and begins again at
+// "0001". A file that cannot be read or rewritten is reported and ends the
+// program with exit code 0, the old file left as it was.
+std::string NextSequence();

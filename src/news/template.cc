@@ -1,0 +1,72 @@
+#include "news/template.h"
+
+#include "common/config.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "news/article_number.h"
+#include "news/header_table.h"
+
+std::string CurrentGroup;
+uint32_t CurrentArticle = 0;
+
+namespace {
+
+std::string WithoutReply(std::string subject) {
+  if (UpperCase(subject.substr(0, 4)) == "RE: ") subject.erase(0, 4);
+  return subject;
+}
+
+std::string Sender() {
+  std::string reply_to = HeaderValue("reply-to");
+  return reply_to.empty() ? HeaderValue("from") : reply_to;
+}
+
+// The value of a code; false for a letter that is not one.
+bool CodeValue(char code, std::string* value) {
+  switch (code) {
+    case '%': *value = "%"; break;
+    case 'A': *value = ToDosPath(config::NEWS + "|" + GroupAsPath() + "|" + ArticleNumberText(CurrentArticle)); break;
+    case 'C': *value = CurrentGroup; break;
+    case 'D': *value = HeaderValue("distribution"); break;
+    case 'H': *value = config::LOGNAME; break;
+    case 'L': *value = config::USER; break;
+    case 'N': *value = config::HANDLE; break;
+    case 'S': *value = WithoutReply(HeaderValue("subject")); break;
+    case 'T': *value = HeaderValue("path"); break;
+    case 'Z': *value = config::SYSNAME; break;
+    case 'a': *value = ArticleNumberText(CurrentArticle); break;
+    case 'c': *value = GroupAsPath(); break;
+    case 'd': *value = ToDosPath(config::NEWS + "|" + GroupAsPath()); break;
+    case 'f': case 't': *value = Sender(); break;
+    case 'i': *value = HeaderValue("message-id"); break;
+    case 'n': *value = HeaderValue("newsgroups"); break;
+    case 'o': *value = config::ORGANIZATION; break;
+    case 's': *value = HeaderValue("subject"); break;
+    case 'x': *value = ToDosPath(config::LIBDIR + "|news"); break;
+    default: return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string GroupAsPath() {
+  std::string path = CurrentGroup;
+  for (char& c : path)
+    if (c == '.') c = PathSeparator;
+  return path;
+}
+
+std::string ExpandTemplate(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size() && out.size() < kTextCapacity; ++i) {
+    std::string value;
+    if (text[i] == '%' && i + 1 < text.size() && CodeValue(text[i + 1], &value)) {
+      out += value;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return Cut(out, kTextCapacity);
+}
