@@ -93,11 +93,20 @@ int FindFirst(std::string_view pattern_path, uint8_t attributes, SearchRec* rec,
   rec->wanted = attributes;
   rec->with_info = with_info;
   if (!HasWildcard(pattern)) {
-    // One exact name: one stat, and a case-insensitive lookup only if needed.
-    std::string path = ExistingHostPath(pattern_path);
+    // One exact name: one stat as written, and a case-insensitive lookup
+    // only when the name is not there in this letter case.
+    std::string path = host;
+    bool found = !pattern.empty() && FillInfo(rec, path);
+    if (!found && !pattern.empty()) {
+      std::string resolved = ResolveCase(host);
+      if (resolved != host) {
+        path = resolved;
+        found = FillInfo(rec, path);
+      }
+    }
     size_t cut = path.find_last_of('/');
     rec->name = cut == std::string::npos ? path : path.substr(cut + 1);
-    if (pattern.empty() || !FillInfo(rec, path)) {
+    if (!found) {
       struct stat st;
       std::string parent = cut == std::string::npos ? "." : path.substr(0, cut + 1);
       return stat(parent.c_str(), &st) == 0 ? kNoMoreFiles : kPathNotFound;

@@ -14,6 +14,7 @@ namespace platform {
 namespace {
 
 constexpr size_t kReadChunk = 65536;
+constexpr size_t kFirstChunk = 4096;
 constexpr char kCtrlZ = 0x1A;
 
 int Open(TextFile& f, int flags, FileMode mode) {
@@ -36,10 +37,13 @@ bool Fill(TextFile& f) {
   if (f.at_end) return false;
   f.data.clear();
   f.pos = 0;
-  f.data.resize(kReadChunk);
+  // Most files read are small: the first read takes a small chunk, so a
+  // program that opens thousands of job files does not clear 64 KiB for each.
+  size_t chunk = f.data.capacity() < kFirstChunk ? kFirstChunk : kReadChunk;
+  f.data.resize(chunk);
   ssize_t n;
   do {
-    n = read(f.fd, f.data.data(), kReadChunk);
+    n = read(f.fd, f.data.data(), chunk);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     int code = DosErrorFromErrno(errno);
