@@ -1,1 +1,571 @@
+#include "common/config.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/common_test_support.h"
+#include "common/console.h"
+#include "common/paths.h"
+#include "platform/exit_chain.h"
+#include "platform/screen.h"
+
+namespace {
+
+using common_test::CapturedScreen;
+using common_test::ProgramRun;
+using common_test::RunProgram;
+using common_test::ScopedEnv;
+using common_test::Sgr;
+using common_test::TempDir;
+using namespace std::string_literals;
+
+// --- The read rules, one line at a time -----------------------------------
+
+// The values as they stand before the file is read, with USER and HANDLE
+// unset in the environment.
+void ResetValues() {
+  using namespace config;
+  SYSNAME = LOGNAME = USER = HANDLE = ORGANIZATION = "";
+  SPOOL = LIBDIR = SIGDIR = NEWS = LOGFILE = "";
+  SMARTHOST = "@@@";
+  NEWSFROM = MAILFROM = "%L@%H (%N)";
+  ATTRIBUTION = "In article %i, %f writes:";
+  FIRSTLINE = "Article %a in %C:";
+  AUTOSIG = true;
+  RAMDISK = SERVERALIAS = ' ';
+  PORT = 0;
+  PortGiven = false;
+  TIMEOUT = 30;
+  OINIT = IINIT = ENAME = EPATH = "";
+}
+
+std::string Port() { return std::to_string(config::PORT) + (config::PortGiven ? " given" : " not given"); }
+
+struct ReadRuleCase {
+  const char* name;
+  std::vector<std::string> lines;
+  std::string (*value)();
+  std::string expected;
+};
+void PrintTo(const ReadRuleCase& c, std::ostream* os) { *os << c.name; }
+
+
+class ReadRuleTest : public ::testing::TestWithParam<ReadRuleCase> {
+ protected:
+  void SetUp() override { ResetValues(); }
+  void TearDown() override { ResetValues(); }
+};
+
+TEST_P(ReadRuleTest, SetsTheValue) {
+  const ReadRuleCase& c = GetParam();
+  for (const std::string& line : c.lines) ApplyConfigLine(line);
+  EXPECT_EQ(c.value(), c.expected);
+}
+
+std::string Sysname() { return config::SYSNAME; }
+std::string User() { return config::USER; }
+std::string Handle() { return config::HANDLE; }
+std::string Timeout() { return std::to_string(config::TIMEOUT); }
+std::string Autosig() { return config::AUTOSIG ? "on" : "off"; }
+std::string Ramdisk() { return std::string(1, config::RAMDISK); }
+std::string Serveralias() { return std::string(1, config::SERVERALIAS); }
+std::string Oinit() { return config::OINIT; }
+std::string Iinit() { return config::IINIT; }
+std::string Epath() { return config::EPATH; }
+std::string Spool() { return config::SPOOL; }
+std::string Newsfrom() { return config::NEWSFROM; }
+std::string Smarthost() { return config::SMARTHOST; }
+std::string Organization() { return config::ORGANIZATION; }
+
+const std::string k70 = std::string(70, 'p');
+const std::string k150 = std::string(150, 'i');
+const std::string k300 = std::string(300, 'o');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadRuleTest,
+    ::testing::Values(
+        ReadRuleCase{"KeyInAnyCase", {"Sysname;x"}, Sysname, "x"},
+        ReadRuleCase{"UpperCaseKey", {"SYSNAME;marmot.example.org"}, Sysname, "marmot.example.org"},
+        ReadRuleCase{"FurtherSemicolonsBelongToTheValue", {"sysname;my.site.uucp;extra"}, Sysname,
+                     "my.site.uucp;extra"},
+        ReadRuleCase{"BlankBeforeTheSemicolonMatchesNothing", {"sysname ;x"}, Sysname, ""},
+        ReadRuleCase{"LineWithoutSemicolonIsIgnored", {"sysname x", "", "pubdir;y"}, Sysname, ""},
+        ReadRuleCase{"ValueKeepsItsBlanks", {"sysname; a b "}, Sysname, " a b "},
+        ReadRuleCase{"LastLineWins", {"sysname;first", "sysname;second"}, Sysname, "second"},
+        ReadRuleCase{"AnEmptyLastLineWins", {"sysname;first", "sysname;"}, Sysname, ""},
+        ReadRuleCase{"UserKeepsItsLeadingBlank", {"user; jim"}, User, " jim"},
+        ReadRuleCase{"FirstUserLineWins", {"user;jim", "user;joe"}, User, "jim"},
+        ReadRuleCase{"FirstHandleLineWins", {"handle;Jim Doe", "handle;Joe"}, Handle, "Jim Doe"},
+        ReadRuleCase{"AnEmptyUserLineLeavesItEmpty", {"user;", "user;joe"}, User, "joe"},
+        ReadRuleCase{"PortTakesOneCharacter", {"port;12"}, Port, "1 given"},
+        ReadRuleCase{"PortZero", {"port;0"}, Port, "0 given"},
+        ReadRuleCase{"PortNotADigit", {"port;x"}, Port, "0 not given"},
+        ReadRuleCase{"PortEmpty", {"port;"}, Port, "0 not given"},
+        ReadRuleCase{"PortBlankFirst", {"port; 1"}, Port, "0 not given"},
+        ReadRuleCase{"ALaterPortLineReplacesBoth", {"port;3", "port;x"}, Port, "0 not given"},
+        ReadRuleCase{"ALaterGoodPortLine", {"port;x", "port;2"}, Port, "2 given"},
+        ReadRuleCase{"TimeoutNotANumber", {"timeout;abc"}, Timeout, "30"},
+        ReadRuleCase{"TimeoutNotANumberAfterAGoodOne", {"timeout;60", "timeout;6O"}, Timeout, "30"},
+        ReadRuleCase{"TimeoutZero", {"timeout;0"}, Timeout, "0"},
+        ReadRuleCase{"TimeoutHexadecimal", {"timeout;$3C"}, Timeout, "60"},
+        ReadRuleCase{"TimeoutLeadingBlank", {"timeout; 45"}, Timeout, "45"},
+        ReadRuleCase{"TimeoutTrailingBlank", {"timeout;45 "}, Timeout, "30"},
+        ReadRuleCase{"AutosigOn", {"autosig;on"}, Autosig, "on"},
+        ReadRuleCase{"AutosigOnMixedCase", {"AUTOSIG;On"}, Autosig, "on"},
+        ReadRuleCase{"AutosigYes", {"autosig;yes"}, Autosig, "off"},
+        ReadRuleCase{"AutosigBlankBeforeOn", {"autosig; on"}, Autosig, "off"},
+        ReadRuleCase{"AutosigEmpty", {"autosig;"}, Autosig, "off"},
+        ReadRuleCase{"AutosigOffThenOn", {"autosig;off", "autosig;ON"}, Autosig, "on"},
+        ReadRuleCase{"RamdiskUpperCased", {"ramdisk;e:"}, Ramdisk, "E"},
+        ReadRuleCase{"RamdiskNothing", {"ramdisk;"}, Ramdisk, " "},
+        ReadRuleCase{"RamdiskDigitKept", {"ramdisk;3"}, Ramdisk, "3"},
+        ReadRuleCase{"ServeraliasLowerCased", {"serveralias;F:\\"}, Serveralias, "f"},
+        ReadRuleCase{"ServeraliasNothing", {"serveralias;"}, Serveralias, " "},
+        ReadRuleCase{"OinitKeeps100", {"oinit;" + k150}, Oinit, k150.substr(0, 100)},
+        ReadRuleCase{"IinitKeeps100", {"iinit;" + k150}, Iinit, k150.substr(0, 100)},
+        ReadRuleCase{"PathKeeps66", {"spool;" + k70}, Spool, k70.substr(0, 66)},
+        ReadRuleCase{"EditorPathKeeps66", {"epath;" + k70}, Epath, k70.substr(0, 66)},
+        ReadRuleCase{"TextKeeps255", {"organization;" + k300}, Organization, k300.substr(0, 255)},
+        ReadRuleCase{"TemplateReplaced", {"newsfrom;%L@marmot"}, Newsfrom, "%L@marmot"},
+        ReadRuleCase{"TemplateDefault", {"sysname;x"}, Newsfrom, "%L@%H (%N)"},
+        ReadRuleCase{"SmarthostDefault", {}, Smarthost, "@@@"}),
+    [](const ::testing::TestParamInfo<ReadRuleCase>& info) { return std::string(info.param.name); });
+
+TEST(ReadRule, UserAndHandleFromTheEnvironmentWinOverEveryLine) {
+  ResetValues();
+  config::USER = "envuser";  // as read from the environment before the file
+  config::HANDLE = "Env Handle";
+  ApplyConfigLine("user;joe");
+  ApplyConfigLine("USER;jim");
+  ApplyConfigLine("handle;Joe Sample");
+  EXPECT_EQ(config::USER, "envuser");
+  EXPECT_EQ(config::HANDLE, "Env Handle");
+  ResetValues();
+}
+
+// --- The whole start-up step, in this process -------------------------------
+
+class LoadConfigurationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartPaths();
+    saved_exit_ = platform::ExitProc;
+  }
+  void TearDown() override {
+    platform::ExitProc = saved_exit_;
+    ResetValues();
+  }
+
+  platform::ExitStep saved_exit_ = nullptr;
+  TempDir dir_;
+  ScopedEnv drello_{"DRELLO", dir_.path().c_str()};
+  ScopedEnv user_{"USER", nullptr};
+  ScopedEnv handle_{"HANDLE", nullptr};
+  CapturedScreen screen_;
+};
+
+const char kCompleteFile[] =
+    "sysname;marmot.example.org\r\n"
+    "logname;marmot\r\n"
+    "user;joe\r\n"
+    "handle;Joe Sample\r\n"
+    "spool;C:\\SPOOL\r\n"
+    "libdir;C:\\LIB\r\n"
+    "sigdir;C:\\SIG\r\n"
+    "news;C:\\NEWS\r\n"
+    "logfile;C:\\SPOOL\\uucp.log\r\n"
+    "oinit;ATZ\r\n"
+    "iinit;ATS0=1\r\n"
+    "port;1\r\n";
+
+TEST_F(LoadConfigurationTest, ReadsAFileWithDosLineEndsAndKeepsTheDefaults) {
+  dir_.WriteFile("drello.cfg", std::string(kCompleteFile) + "organization;Sample Site");  // no final line end
+  LoadConfiguration();
+  EXPECT_EQ(screen_.Take(), "");
+  EXPECT_EQ(config::ConfigPath, dir_.path() + "/drello.cfg");
+  EXPECT_EQ(config::SYSNAME, "marmot.example.org");
+  EXPECT_EQ(config::LOGFILE, "C:\\SPOOL\\uucp.log");
+  EXPECT_EQ(config::ORGANIZATION, "Sample Site");
+  EXPECT_EQ(config::PORT, 1);
+  EXPECT_EQ(config::SMARTHOST, "@@@");
+  EXPECT_EQ(config::MAILFROM, "%L@%H (%N)");
+  EXPECT_EQ(config::ATTRIBUTION, "In article %i, %f writes:");
+  EXPECT_EQ(config::FIRSTLINE, "Article %a in %C:");
+  EXPECT_EQ(config::TIMEOUT, 30);
+  EXPECT_TRUE(config::AUTOSIG);
+  EXPECT_EQ(config::RAMDISK, ' ');
+  EXPECT_EQ(config::SERVERALIAS, ' ');
+}
+
+TEST_F(LoadConfigurationTest, ValuesOfAnEarlierReadDoNotCarryOver) {
+  dir_.WriteFile("drello.cfg", kCompleteFile);
+  config::ORGANIZATION = "left over";
+  config::TIMEOUT = 5;
+  config::AUTOSIG = false;
+  LoadConfiguration();
+  EXPECT_EQ(config::ORGANIZATION, "");
+  EXPECT_EQ(config::TIMEOUT, 30);
+  EXPECT_TRUE(config::AUTOSIG);
+}
+
+TEST_F(LoadConfigurationTest, UserAndHandleFromTheEnvironment) {
+  ScopedEnv user("USER", "jim");
+  ScopedEnv handle("HANDLE", "Jim Doe");
+  dir_.WriteFile("drello.cfg", kCompleteFile);
+  LoadConfiguration();
+  EXPECT_EQ(config::USER, "jim");
+  EXPECT_EQ(config::HANDLE, "Jim Doe");
+}
+
+TEST_F(LoadConfigurationTest, LongLinesAreCutAndTheirRestSkipped) {
+  std::string spill = "organization;" + std::string(242, 'o');  // 255 characters
+  dir_.WriteFile("drello.cfg", spill + "sysname;spilled\r\n" + kCompleteFile + spill + "x;y\r\n");
+  LoadConfiguration();
+  EXPECT_EQ(config::ORGANIZATION, std::string(242, 'o'));
+  EXPECT_EQ(config::SYSNAME, "marmot.example.org");
+}
+
+TEST_F(LoadConfigurationTest, DrelloEndingInASeparatorIsTriedAsItStands) {
+  ScopedEnv drello("DRELLO", (dir_.path() + "/").c_str());
+  dir_.WriteFile("drello.cfg", kCompleteFile);
+  LoadConfiguration();
+  EXPECT_EQ(config::ConfigPath, dir_.path() + "//drello.cfg");
+  EXPECT_EQ(config::SYSNAME, "marmot.example.org");
+}
+
+TEST_F(LoadConfigurationTest, WarningsForMissingInitStringsAndTheProgramGoesOn) {
+  std::string file = kCompleteFile;
+  file.erase(file.find("oinit;"), std::string("oinit;ATZ\r\niinit;ATS0=1\r\n").size());
+  dir_.WriteFile("drello.cfg", file);
+  LoadConfiguration();
+  EXPECT_EQ(screen_.Take(),
+            "WARNING: No Dialsys Init String (OINIT), using default\n"
+            "WARNING: No CallIn Init String (IINIT), using default\n");
+}
+
+TEST_F(LoadConfigurationTest, ExitStepPutsBackTheColoursOfTheStart) {
+  static bool earlier_ran = false;
+  platform::ExitProc = [] { earlier_ran = true; };
+  platform::ExitStep earlier = platform::ExitProc;
+  platform::TextColor(kCyan);
+  platform::TextBackground(kBlue);
+  dir_.WriteFile("drello.cfg", kCompleteFile);
+  LoadConfiguration();
+  EXPECT_EQ(LastStartupNote(), "Startup: <drconfig> Initialization");
+  platform::TextColor(kYellow);
+  platform::TextBackground(kRed);
+  platform::ExitStep step = platform::ExitProc;
+  ASSERT_NE(step, earlier);
+  platform::ExitProc = nullptr;
+  step();
+  EXPECT_EQ(platform::ExitProc, earlier);
+  EXPECT_EQ(platform::CurrentForeground(), kCyan);
+  EXPECT_EQ(platform::CurrentBackground(), kBlue);
+  EXPECT_FALSE(earlier_ran);
+}
+
+TEST_F(LoadConfigurationTest, WithoutDrelloTheFileInTheCurrentDirectoryIsUsed) {
+  ScopedEnv drello("DRELLO", nullptr);
+  dir_.WriteFile("drello.cfg", kCompleteFile);
+  common_test::ScopedCwd cwd(dir_.path());
+  LoadConfiguration();
+  EXPECT_EQ(config::ConfigPath, "drello.cfg");
+  EXPECT_EQ(config::LOGNAME, "marmot");
+}
+
+// The program's end is seen on standard error: the death test's child sends
+// its console output there, as a terminal would get it.
+void LoadWithTerminalOutputOnStandardError(int foreground = kLightGrey) {
+  dup2(2, 1);
+  platform::CaptureScreenOutput(nullptr, true);
+  platform::TextColor(foreground);
+  LoadConfiguration();
+}
+
+using LoadConfigurationDeathTest = LoadConfigurationTest;
+
+TEST_F(LoadConfigurationDeathTest, NotFoundScreenIsLightGreenOnBlackAndEndsWith14) {
+  ScopedEnv drello("DRELLO", (dir_ / "nothing-here").c_str());
+  ScopedEnv path("PATH", dir_.path().c_str());
+  common_test::ScopedCwd cwd(dir_.path());
+  EXPECT_EXIT(LoadWithTerminalOutputOnStandardError(), ::testing::ExitedWithCode(14),
+              common_test::Literal(Sgr(kLightGreen, kBlack) + "\x1b[H\x1b[2JNo \"drello.cfg\" file could be found."));
+}
+
+TEST_F(LoadConfigurationDeathTest, CheckLineIsInTheCurrentColour) {
+  std::string file = kCompleteFile;
+  file.erase(0, file.find('\n') + 1);  // no sysname
+  dir_.WriteFile("drello.cfg", file);
+  EXPECT_EXIT(LoadWithTerminalOutputOnStandardError(kCyan), ::testing::ExitedWithCode(15),
+              common_test::Literal(Sgr(kCyan, kBlack) + "no domain system name in config file\r\n"));
+}
+
+TEST(ShowBanner, ProgramNameAndProductLineAfterAnEmptyLine) {
+  CapturedScreen screen;
+  ShowBanner("SPOOLSUM");
+  std::string out = screen.Take();
+  EXPECT_EQ(out.substr(0, out.find('\n', 1) + 1), "\nSPOOLSUM  DRELLO 1.1 Release 5\n");
+  // A second line, the maker's notice, then an empty line.
+  size_t second = out.find('\n', 1) + 1;
+  size_t second_end = out.find('\n', second);
+  ASSERT_NE(second_end, std::string::npos);
+  EXPECT_GT(second_end, second);
+  EXPECT_EQ(out.substr(second_end), "\n\n");
+}
+
+TEST(ShowBanner, ClearsTheScreenAndWritesBothLinesInOneColour) {
+  CapturedScreen screen(true);
+  ShowBanner("JOBLIST");
+  std::string out = screen.Take();
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+  EXPECT_LT(out.find("\x1b[2J"), out.find("JOBLIST"));
+  size_t first = out.find("JOBLIST  DRELLO 1.1 Release 5");
+  ASSERT_NE(first, std::string::npos);
+  // No colour change between the two lines.
+  size_t after = out.find("\r\n", first) + 2;
+  size_t end = out.find("\r\n", after);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(out.substr(after, end - after).find("\x1b["), std::string::npos);
+}
+
+// --- The checks, through the real program ----------------------------------
+
+const char kBanner[] = "SPOOLSUM  DRELLO 1.1 Release 5";
+const char kOinitWarning[] = "WARNING: No Dialsys Init String (OINIT), using default";
+const char kIinitWarning[] = "WARNING: No CallIn Init String (IINIT), using default";
+
+const std::vector<std::string> kNotFoundLines = {
+    "No \"drello.cfg\" file could be found. Please either:",
+    "",
+    " Create one",
+    " Move it into the PATH",
+    " Create an \"DRELLO\" environment variable with the path to \"drello.cfg\"",
+    "",
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// A site in a scratch directory: cfg/ for drello.cfg (named by DRELLO), an
+// empty L.sys so that spoolsum ends normally once the checks pass, cwd/ as
+// the working directory and empty/ as the only PATH directory.
+class SpoolsumRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("DRELLO_BIN_DIR");
+    if (!bin || !*bin) GTEST_SKIP() << "DRELLO_BIN_DIR is not set (run the tests through CTest)";
+    program_ = std::string(bin) + "/spoolsum";
+    if (access(program_.c_str(), X_OK) != 0) GTEST_SKIP() << program_ << " is not built";
+    if (std::filesystem::exists(std::string(bin) + "/drello.cfg") ||
+        std::filesystem::exists(std::string(bin) + "/DRELLO.CFG"))
+      GTEST_SKIP() << "the program's directory holds a drello.cfg";
+    for (const char* d : {"cfg", "cwd", "empty", "lib/uucp", "spool/uucp"}) dir_.MakeDir(d);
+    dir_.WriteFile("lib/uucp/L.sys", "");
+  }
+
+  // The complete file, by key, in the order install writes it.
+  std::vector<std::pair<std::string, std::string>> Complete() const {
+    return {
+        {"sysname", "marmot.example.org"}, {"logname", "marmot"},
+        {"user", "joe"},                   {"handle", "Joe Sample"},
+        {"spool", dir_ / "spool"},         {"libdir", dir_ / "lib"},
+        {"sigdir", dir_ / "sig"},          {"news", dir_ / "news"},
+        {"logfile", dir_ / "uucp.log"},    {"oinit", "ATZ"},
+        {"iinit", "ATS0=1"},               {"port", "0"},
+    };
+  }
+
+  // The complete file without the keys in drop, with the extra lines after it.
+  std::string File(const std::vector<std::string>& drop, const std::string& extra) const {
+    std::string text;
+    for (const auto& [key, value] : Complete()) {
+      bool dropped = false;
+      for (const std::string& d : drop) dropped |= d == key;
+      if (!dropped) text += key + ";" + value + "\r\n";
+    }
+    return text + extra;
+  }
+
+  std::vector<std::string> Environment(const std::vector<std::string>& extra, bool with_drello = true) const {
+    std::vector<std::string> env = {"PATH=" + (dir_ / "empty")};
+    if (with_drello) env.push_back("DRELLO=" + (dir_ / "cfg"));
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+  }
+
+  ProgramRun Run(const std::vector<std::string>& env, bool unprivileged = false) const {
+    return RunProgram(program_, env, dir_ / "cwd", unprivileged);
+  }
+
+  // The checks passed: the lines before the banner, then the banner.
+  void ExpectPassed(const ProgramRun& run, const std::vector<std::string>& before) const {
+    EXPECT_EQ(run.out.substr(0, Joined(before).size() + 1 + sizeof kBanner), Joined(before) + "\n" + kBanner + "\n")
+        << run.out;
+    EXPECT_EQ(run.exit_code, 0) << run.out;
+  }
+
+  std::string program_;
+  TempDir dir_;
+};
+
+struct CheckCase {
+  const char* name;
+  std::vector<std::string> drop;  // keys left out of the complete file
+  std::string extra;              // lines added after it
+  std::vector<std::string> env;   // environment variables besides PATH and DRELLO
+  std::vector<std::string> lines;  // what the program writes before it ends or shows its banner
+  int exit_code;                   // 0: the checks pass and the banner follows
+};
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+
+class ConfigCheckTest : public SpoolsumRun, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(ConfigCheckTest, WritesTheLineAndEndsWithTheCode) {
+  const CheckCase& c = GetParam();
+  dir_.WriteFile("cfg/drello.cfg", File(c.drop, c.extra));
+  ProgramRun run = Run(Environment(c.env));
+  if (c.exit_code == 0) {
+    ExpectPassed(run, c.lines);
+  } else {
+    EXPECT_EQ(run.out, Joined(c.lines));
+    EXPECT_EQ(run.exit_code, c.exit_code);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigCheckTest,
+    ::testing::Values(
+        CheckCase{"Complete", {}, "", {}, {}, 0},
+        CheckCase{"NoSysname", {"sysname"}, "", {}, {"no domain system name in config file"}, 15},
+        CheckCase{"NoSysnameNoLogname", {"sysname", "logname"}, "", {}, {"no domain system name in config file"}, 15},
+        CheckCase{"NoLogname", {"logname"}, "", {}, {"no uucp node name in config file"}, 16},
+        CheckCase{"NoInitStrings", {"oinit", "iinit"}, "", {}, {kOinitWarning, kIinitWarning}, 0},
+        CheckCase{"EmptyIinit", {"iinit"}, "iinit;\r\n", {}, {kIinitWarning}, 0},
+        CheckCase{"WarningsThenNoSpool", {"oinit", "iinit", "spool"}, "", {},
+                  {kOinitWarning, kIinitWarning, "no spool directory in config file"}, 17},
+        CheckCase{"NoLognameNoInitStrings", {"logname", "oinit", "iinit"}, "", {},
+                  {"no uucp node name in config file"}, 16},
+        CheckCase{"NoSpool", {"spool"}, "", {}, {"no spool directory in config file"}, 17},
+        CheckCase{"NoLibdir", {"libdir"}, "", {}, {"no library directory in config file"}, 18},
+        CheckCase{"NoSigdir", {"sigdir"}, "", {}, {"no signature directory in config file"}, 19},
+        CheckCase{"NoNews", {"news"}, "", {}, {"no news directory in config file"}, 20},
+        CheckCase{"NoUser", {"user"}, "", {}, {"no user name in config file"}, 14},
+        CheckCase{"NoHandle", {"handle"}, "", {}, {"no handle name in config file"}, 14},
+        CheckCase{"NoLogfile", {"logfile"}, "", {}, {"no log file in config file"}, 21},
+        CheckCase{"NoPort", {"port"}, "", {}, {"no modem port in config file"}, 22},
+        CheckCase{"PortNotADigit", {"port"}, "port;x\r\n", {}, {"no modem port in config file"}, 22},
+        CheckCase{"PortWithNothing", {"port"}, "port;\r\n", {}, {"no modem port in config file"}, 22},
+        CheckCase{"PortTwoDigits", {"port"}, "port;12\r\n", {}, {}, 0},
+        CheckCase{"NoUserNoLogfile", {"user", "logfile"}, "", {}, {"no user name in config file"}, 14},
+        CheckCase{"UserFromTheEnvironment", {"user"}, "", {"USER=jim"}, {}, 0},
+        CheckCase{"HandleFromTheEnvironment", {"handle"}, "", {"HANDLE=Jim Doe"}, {}, 0},
+        CheckCase{"EmptyUserInTheEnvironment", {"user"}, "", {"USER="}, {"no user name in config file"}, 14},
+        CheckCase{"EditorWithoutPath", {}, "ename;vi\r\n", {}, {"editor \"vi\" supplied with no path"}, 14},
+        CheckCase{"PathWithoutEditor", {}, "epath;C:\\BIN\\VI.EXE\r\n", {},
+                  {"editor path \"C:\\BIN\\VI.EXE\" supplied with no editor name"}, 14},
+        CheckCase{"EditorAndPath", {}, "ename;vi\r\nepath;C:\\BIN\\VI.EXE\r\n", {}, {}, 0},
+        CheckCase{"ModemChecksBeforeEditor", {"port"}, "ename;vi\r\n", {}, {"no modem port in config file"}, 22},
+        CheckCase{"KeyWithBlankBeforeSemicolon", {"sysname"}, "sysname ;x\r\n", {},
+                  {"no domain system name in config file"}, 15},
+        CheckCase{"UpperCaseKeys", {"sysname", "logname"}, "SYSNAME;x\r\nLogName;y\r\n", {}, {}, 0},
+        CheckCase{"LastSysnameLineWins", {}, "sysname;\r\n", {}, {"no domain system name in config file"}, 15},
+        CheckCase{"FirstUserLineWins", {}, "user;\r\n", {}, {}, 0},
+        CheckCase{"LineFeedLineEnds", {"port"}, "port;1\nnews;x\nsysname;y", {}, {}, 0},
+        CheckCase{"TextEndsAtCtrlZ", {"port"}, "\x1a" "port;1\r\n", {}, {"no modem port in config file"}, 22},
+        CheckCase{"VeryLongLines", {}, "organization;" + std::string(5000, 'o') + "\r\n" + std::string(70000, ';') +
+                                           "\r\n",
+                  {}, {}, 0},
+        CheckCase{"TheRestOfALongLineIsSkipped", {"sysname"},
+                  "organization;" + std::string(242, 'o') + "sysname;spilled\r\n", {},
+                  {"no domain system name in config file"}, 15},
+        CheckCase{"BinaryBytes", {},
+                  "\x00\x01\xff\x80\x1b[2J\x07\r\norganization;\x00\xfe\xa0\r\n\x84\x94\x81"s, {},
+                  {}, 0},
+        CheckCase{"BinaryBytesInARequiredValue", {"sysname"}, "sysname;\x00\r\n"s, {}, {}, 0}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SpoolsumRun, NoFileAnywhereShowsTheNotFoundScreen) {
+  ProgramRun run = Run(Environment({}, false));
+  EXPECT_EQ(run.out, Joined(kNotFoundLines));
+  EXPECT_EQ(run.exit_code, 14);
+}
+
+TEST_F(SpoolsumRun, AnEmptyFileLacksTheSystemName) {
+  dir_.WriteFile("cfg/drello.cfg", "");
+  ProgramRun run = Run(Environment({}));
+  EXPECT_EQ(run.out, "no domain system name in config file\n");
+  EXPECT_EQ(run.exit_code, 15);
+}
+
+TEST_F(SpoolsumRun, DrelloWithoutTheFileSearchesTheCurrentDirectory) {
+  dir_.WriteFile("cwd/drello.cfg", File({}, ""));
+  ExpectPassed(Run(Environment({})), {});
+}
+
+TEST_F(SpoolsumRun, DrelloWithoutTheFileSearchesThePath) {
+  dir_.MakeDir("p2");
+  dir_.WriteFile("p2/DRELLO.CFG", File({"logname"}, ""));
+  ProgramRun run = Run({"DRELLO=" + (dir_ / "cfg"), "PATH=" + (dir_ / "empty") + "::" + (dir_ / "p2")});
+  EXPECT_EQ(run.out, "no uucp node name in config file\n");
+  EXPECT_EQ(run.exit_code, 16);
+}
+
+TEST_F(SpoolsumRun, FileBesideTheProgramIsFound) {
+  dir_.MakeDir("bin");
+  std::filesystem::copy_file(program_, dir_ / "bin/spoolsum");
+  std::filesystem::permissions(dir_ / "bin/spoolsum", std::filesystem::perms::owner_all);
+  dir_.WriteFile("bin/drello.cfg", File({"sigdir"}, ""));
+  ProgramRun run = RunProgram(dir_ / "bin/spoolsum", {"PATH=" + (dir_ / "empty")}, dir_ / "cwd");
+  EXPECT_EQ(run.out, "no signature directory in config file\n");
+  EXPECT_EQ(run.exit_code, 19);
+}
+
+TEST_F(SpoolsumRun, DrelloFileWinsOverTheCurrentDirectory) {
+  dir_.WriteFile("cfg/drello.cfg", File({"news"}, ""));
+  dir_.WriteFile("cwd/drello.cfg", File({"sigdir"}, ""));
+  ProgramRun run = Run(Environment({}));
+  EXPECT_EQ(run.out, "no news directory in config file\n");
+  EXPECT_EQ(run.exit_code, 20);
+}
+
+TEST_F(SpoolsumRun, DrelloEndingInASeparator) {
+  dir_.WriteFile("cfg/drello.cfg", File({}, ""));
+  ExpectPassed(Run({"PATH=" + (dir_ / "empty"), "DRELLO=" + (dir_ / "cfg") + "/"}), {});
+}
+
+TEST_F(SpoolsumRun, ADirectoryNamedDrelloCfgIsNoFile) {
+  dir_.MakeDir("cfg/drello.cfg");
+  dir_.MakeDir("cwd/drello.cfg");
+  ProgramRun run = Run(Environment({}));
+  EXPECT_EQ(run.out, Joined(kNotFoundLines));
+  EXPECT_EQ(run.exit_code, 14);
+}
+
+TEST_F(SpoolsumRun, AnUnreadableFileIsNotFound) {
+  dir_.WriteFile("cfg/drello.cfg", File({}, ""));
+  chmod((dir_ / "cfg/drello.cfg").c_str(), 0);
+  dir_.OpenToAll();
+  ProgramRun run = Run(Environment({}), true);
+  EXPECT_EQ(run.out, Joined(kNotFoundLines));
+  EXPECT_EQ(run.exit_code, 14);
+}
+
+TEST_F(SpoolsumRun, AReadOnlyFileOfAnotherOwnerIsRead) {
+  dir_.WriteFile("cfg/drello.cfg", File({}, ""));
+  chmod((dir_ / "cfg/drello.cfg").c_str(), 0444);
+  dir_.OpenToAll();
+  ExpectPassed(Run(Environment({}), true), {});
+}
+
+}  // namespace

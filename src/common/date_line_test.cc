@@ -1,1 +1,149 @@
+#include "common/date_line.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "platform/clock.h"
+
+namespace {
+
+TEST(DateZone, KeepsAMailZoneAndOtherwiseGivesTheLocalOffset) {
+  struct Case {
+    std::string tz;
+    long offset;
+    std::string zone;
+  } cases[] = {
+      {"EST", -18000, "EST"},
+      {"EST", 3600, "EST"},  // the name wins over the offset
+      {"UT", 0, "UT"},
+      {"GMT", 0, "GMT"},
+      {"PDT", -25200, "PDT"},
+      {"+0530", 19800, "+0530"},
+      {"-0800", -28800, "-0800"},
+      {"EST5EDT", -14400, "-0400"},  // a POSIX zone rule is not a mail zone
+      {"", 3600, "+0100"},
+      {"", 0, "+0000"},
+      {"UTC", 0, "+0000"},
+      {"MEZ", 3600, "+0100"},
+      {"Europe/Berlin", 7200, "+0200"},
+      {":Europe/Berlin", 3600, "+0100"},
+      {"+05:30", 19800, "+0530"},
+      {"+0575", 3600, "+0100"},  // minutes above 59
+      {"+01000", 3600, "+0100"},
+      {"0100", 3600, "+0100"},
+      {"EST ", -18000, "-0500"},
+      {"", -12600, "-0330"},
+      {"", -1800, "-0030"},  // under an hour west keeps its sign
+      {"", 20700, "+0545"},
+      {"", 50400, "+1400"},
+      {"", -39600, "-1100"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DateZone(c.tz, c.offset), c.zone) << "TZ=" << c.tz << " " << c.offset;
+}
+
+// Runs each test with a TZ of its choice and the clock set to a local
+// moment; puts TZ and the real clock back afterwards.
+class DateLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
+  }
+  void TearDown() override {
+    platform::SetClockForTest(-1);
+    if (saved_tz_)
+      setenv("TZ", saved_tz_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+  static void SetTz(const char* tz) {
+    if (tz)
+      setenv("TZ", tz, 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+  // Sets the clock to the local time given, in the zone in force.
+  static void SetLocalClock(int year, int month, int day, int hour, int minute, int second) {
+    std::tm tm = {};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    platform::SetClockForTest(static_cast<long long>(std::mktime(&tm)));
+  }
+
+  std::optional<std::string> saved_tz_;
+};
+
+TEST_F(DateLineTest, MailZoneFromTz) {
+  SetTz("EST");
+  SetLocalClock(1990, 9, 20, 14, 5, 9);
+  EXPECT_EQ(DateLine(), "Thu, 20 Sep 1990 14:05:09 EST");
+}
+
+TEST_F(DateLineTest, ZoneRuleGivesTheNumericOffsetOfThatMoment) {
+  SetTz("EST5EDT,M3.2.0,M11.1.0");
+  SetLocalClock(1990, 9, 20, 14, 5, 9);
+  EXPECT_EQ(DateLine(), "Thu, 20 Sep 1990 14:05:09 -0400");
+  SetLocalClock(1990, 12, 20, 14, 5, 9);
+  EXPECT_EQ(DateLine(), "Thu, 20 Dec 1990 14:05:09 -0500");
+}
+
+TEST_F(DateLineTest, ZoneNamedOnlyByItsOffset) {
+  SetTz("<+0530>-5:30");
+  SetLocalClock(1990, 9, 20, 14, 5, 9);
+  EXPECT_EQ(DateLine(), "Thu, 20 Sep 1990 14:05:09 +0530");
+  SetTz("UTC0");
+  SetLocalClock(1990, 9, 20, 14, 5, 9);
+  EXPECT_EQ(DateLine(), "Thu, 20 Sep 1990 14:05:09 +0000");
+}
+
+TEST_F(DateLineTest, WithoutTzTheZoneIsTheLocalOffset) {
+  SetTz(nullptr);
+  SetLocalClock(1990, 9, 20, 14, 5, 9);
+  std::string line = DateLine();
+  EXPECT_TRUE(std::regex_match(line, std::regex("Thu, 20 Sep 1990 14:05:09 [+-][0-9]{4}"))) << line;
+}
+
+TEST_F(DateLineTest, SmallFieldsHaveALeadingZero) {
+  SetTz("GMT0");
+  SetLocalClock(1991, 3, 1, 9, 3, 7);
+  EXPECT_EQ(DateLine(), "Fri, 01 Mar 1991 09:03:07 +0000");
+  SetLocalClock(1990, 1, 7, 0, 0, 0);
+  EXPECT_EQ(DateLine(), "Sun, 07 Jan 1990 00:00:00 +0000");
+}
+
+TEST_F(DateLineTest, YearsFrom2000KeepFourDigitsAndTheWholeZone) {
+  SetTz("EST");
+  SetLocalClock(2000, 1, 1, 0, 0, 0);
+  EXPECT_EQ(DateLine(), "Sat, 01 Jan 2000 00:00:00 EST");
+  SetLocalClock(2038, 12, 31, 23, 59, 59);
+  EXPECT_EQ(DateLine(), "Fri, 31 Dec 2038 23:59:59 EST");
+}
+
+TEST_F(DateLineTest, EveryDayAndMonthName) {
+  SetTz("UTC0");
+  const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  for (int i = 0; i < 7; ++i) {  // 16 to 22 September 1990, a Sunday to a Saturday
+    SetLocalClock(1990, 9, 16 + i, 12, 0, 0);
+    EXPECT_EQ(DateLine().substr(0, 8), std::string(days[i]) + ", " + std::to_string(16 + i) + " ");
+  }
+  const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  for (int m = 1; m <= 12; ++m) {
+    SetLocalClock(1990, m, 15, 12, 0, 0);
+    EXPECT_EQ(DateLine().substr(5, 12), "15 " + std::string(months[m - 1]) + " 1990 ");
+  }
+}
+
+}  // namespace
