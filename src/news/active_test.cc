@@ -1,1 +1,298 @@
-#include <gtest/gtest.h>
+#include "news/active.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "news/news_test_support.h"
+#include "news/replace_file.h"
+
+namespace {
+
+using news_test::Console;
+using news_test::RunProgram;
+using news_test::Site;
+
+std::vector<std::string> Lines(bool with_numbers = true) {
+  std::vector<std::string> lines;
+  for (GroupEntry* g = GroupList; g; g = g->Next) lines.push_back(with_numbers ? ActiveLine(*g) : g->Name);
+  return lines;
+}
+
+TEST(ActiveFile, ReadsEachLineIntoAnEntry) {
+  struct Case {
+    const char* line;
+    const char* name;
+    const char* distribution;
+    uint32_t expire, low, high;
+  } cases[] = {
+      {"comp.sys.ibm;world;30;1;17", "comp.sys.ibm", "world", 30, 1, 17},
+      {"misc.test;;0;0;0", "misc.test", "", 0, 0, 0},
+      // Counters are 32-bit: nothing is cut to 16 bits.
+      {"alt.big;world;70000;65536;70000", "alt.big", "world", 70000, 65536, 70000},
+      {"alt.max;world;4294967295;4294967295;4294967295", "alt.max", "world", 4294967295u, 4294967295u,
+       4294967295u},
+      // Leading blanks and zeros are taken, as the numbers always were.
+      {"x;y; 30;  1; 17", "x", "y", 30, 1, 17},
+      {"x;y;007;0001;0017", "x", "y", 7, 1, 17},
+      // Name and distribution are cut to 60 and 20 characters.
+      {"a123456789b123456789c123456789d123456789e123456789f123456789g123456789;"
+       "world123456789012345;1;2;3",
+       "a123456789b123456789c123456789d123456789e123456789f123456789", "world123456789012345", 1, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Site site;
+    Console console;
+    site.WriteFile("lib/news/active", std::string(c.line) + "\r\n");
+    ASSERT_TRUE(ReadActive());
+    ASSERT_NE(GroupList, nullptr);
+    EXPECT_EQ(GroupList->Name, c.name);
+    EXPECT_EQ(GroupList->Distribution, c.distribution);
+    EXPECT_EQ(GroupList->Expire, c.expire);
+    EXPECT_EQ(GroupList->Low, c.low);
+    EXPECT_EQ(GroupList->High, c.high);
+    EXPECT_EQ(GroupList->Spare, 0);
+    EXPECT_EQ(GroupList->Next, nullptr);
+    EXPECT_EQ(console.Text(), "");
+  }
+}
+
+TEST(ActiveFile, BadLinesNameTheFieldAndTheLine) {
+  struct Case {
+    const char* content;
+    const char* message;
+  } cases[] = {
+      {"a;w;1;2;3\r\n\r\nb;w;1;2;3\r\n", "Bad conversion of expire variable, Line 2"},
+      {"a;w;x;2;3\n", "Bad conversion of expire variable, Line 1"},
+      {"a;w;1;2;3\nb;w;1;-2;3\n", "Bad conversion of low sequence variable, Line 2"},
+      {"a;w;1;2\n", "Bad conversion of low sequence variable, Line 1"},
+      {"a;w;1;2;17 \n", "Bad conversion of high sequence variable, Line 1"},
+      {"a;w;1;2;-1\n", "Bad conversion of high sequence variable, Line 1"},
+      {"a;w;1;2;4294967296\n", "Bad conversion of high sequence variable, Line 1"},
+      {"a;w;1;2;3;4\n", "Bad conversion of high sequence variable, Line 1"},
+      {"a;w;1;2;$11\n", "Bad conversion of high sequence variable, Line 1"},
+      {"a;w;1;2;+3\n", "Bad conversion of high sequence variable, Line 1"},
+      {"a;w;1;2;\n", "Bad conversion of high sequence variable, Line 1"},
+      {"a;w;1;2;3\nb;w;1;2;3\nc;w;-30;2;3", "Bad conversion of expire variable, Line 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    Site site;
+    Console console;
+    site.WriteFile("lib/news/active", c.content);
+    EXPECT_FALSE(ReadActive());
+    EXPECT_EQ(console.Text(), std::string("\nError: ") + c.message + "\n");
+    EXPECT_EQ(GroupList, nullptr);  // no partial table
+  }
+}
+
+TEST(ActiveFile, ReadsDosAndUnixLineEndsAlike) {
+  for (const char* content : {"a;w;1;2;3\r\nb.c;l;4;5;6\r\n", "a;w;1;2;3\nb.c;l;4;5;6\n",
+                              "a;w;1;2;3\r\nb.c;l;4;5;6", "a;w;1;2;3\nb.c;l;4;5;6\r\n\x1a"}) {
+    SCOPED_TRACE(content);
+    Site site;
+    Console console;
+    site.WriteFile("lib/news/active", content);
+    ASSERT_TRUE(ReadActive());
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"a;w;1;2;3", "b.c;l;4;5;6"}));
+  }
+}
+
+TEST(ActiveFile, EmptyFileGivesEmptyTable) {
+  Site site;
+  Console console;
+  site.WriteFile("lib/news/active", "");
+  ASSERT_TRUE(ReadActive());
+  EXPECT_EQ(GroupList, nullptr);
+  EXPECT_EQ(FindGroup("comp.sys.ibm"), nullptr);
+}
+
+TEST(ActiveFile, MissingFileIsReported) {
+  Site site;
+  Console console;
+  EXPECT_FALSE(ReadActive());
+  EXPECT_EQ(console.Text(), "\nError: No " + site.root() + "/lib/news/active file found. \n");
+}
+
+TEST(ActiveFile, HundredThousandGroupsLoadLinkAndWriteBack) {
+  Site site;
+  Console console;
+  std::string content;
+  for (int i = 0; i < 100000; ++i)
+    content += "h" + std::to_string(i % 37) + ".g" + std::to_string(i) + ";world;30;" + std::to_string(i) + ";" +
+               std::to_string(i * 3 + 70000) + "\r\n";
+  site.WriteFile("lib/news/active", content);
+  ASSERT_TRUE(ReadActive());
+  int count = 0;
+  GroupEntry* last = nullptr;
+  for (GroupEntry* g = GroupList; g; g = g->Next, ++count) {
+    ASSERT_EQ(g->Prev, last);
+    last = g;
+  }
+  EXPECT_EQ(count, 100000);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(ActiveLine(*last), "h25.g99999;world;30;99999;369997");
+  EXPECT_EQ(FindGroup("h25.g99999"), last);
+  ASSERT_TRUE(WriteActive());
+  EXPECT_EQ(site.ReadFile("lib/news/active"), content);
+}
+
+TEST(FindGroup, MatchesExactlyAndListsOnStar) {
+  Site site;
+  site.WriteFile("lib/news/active", "comp.sys.ibm;world;30;1;17\nmisc.test;local;7;0;0\n");
+  {
+    Console console;
+    ASSERT_TRUE(ReadActive());
+    ASSERT_NE(FindGroup("comp.sys.ibm"), nullptr);
+    EXPECT_EQ(FindGroup("comp.sys.ibm")->High, 17u);
+    EXPECT_EQ(FindGroup("misc.test"), GroupList->Next);
+    EXPECT_EQ(FindGroup("Comp.Sys.IBM"), nullptr);
+    EXPECT_EQ(FindGroup("comp.sys"), nullptr);
+    EXPECT_EQ(FindGroup(""), nullptr);
+    EXPECT_EQ(console.Text(), "");  // only "*" writes
+  }
+  Console terminal(true);
+  EXPECT_EQ(FindGroup("*"), nullptr);
+  // Each name in yellow (PC 14, ANSI 93 on black) on its own line.
+  std::string text = terminal.Text();
+  EXPECT_NE(text.find("\x1b[0;93;40mcomp.sys.ibm\r\nmisc.test\r\n"), std::string::npos) << text;
+}
+
+TEST(FindGroup, LongNameIsCutBeforeComparing) {
+  Site site;
+  Console console;
+  std::string name60(60, 'n');
+  site.WriteFile("lib/news/active", name60 + "xxxxx;world;1;2;3\n");
+  ASSERT_TRUE(ReadActive());
+  EXPECT_EQ(FindGroup(name60 + "yyyy"), GroupList);
+}
+
+// The exit step rewrites the file only when a group was changed; an
+// untouched file keeps its exact bytes (here its LF line ends).
+TEST(SaveActive, WritesBackOnlyWhenChanged) {
+  Site site;
+  Console console;
+  const std::string original = "comp.sys.ibm;world;30;1;17\nmisc.test;local;7;0;65535\n";
+  site.WriteFile("lib/news/active", original);
+  ASSERT_TRUE(ReadActive());
+  SaveActive();
+  EXPECT_EQ(site.ReadFile("lib/news/active"), original);
+
+  FindGroup("misc.test")->High += 1;
+  ActiveChanged = true;
+  SaveActive();
+  EXPECT_EQ(site.ReadFile("lib/news/active"), "comp.sys.ibm;world;30;1;17\r\nmisc.test;local;7;0;65536\r\n");
+  EXPECT_FALSE(site.Exists("lib/news/active.new"));
+  EXPECT_EQ(console.Text(), "");
+}
+
+// A rewrite that fails part way leaves the old file whole and says why.
+TEST(SaveActive, FailedRewriteKeepsTheOldFile) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const Site&);
+    const char* message;  // the start of the diagnostic line
+  } cases[] = {
+      {"temporary name is a folder", [](const Site& s) { s.MakeDir("lib/news/active.new"); },
+       "Error: Access Denied: Rewriting "},
+      {"disk full",
+       [](const Site& s) { std::filesystem::create_symlink("/dev/full", s / "lib/news/active.new"); },
+       "Error: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Site site;
+    Console console;
+    const std::string original = "comp.sys.ibm;world;30;1;17\r\n";
+    site.WriteFile("lib/news/active", original);
+    ASSERT_TRUE(ReadActive());
+    c.prepare(site);
+    GroupList->High = 18;
+    ActiveChanged = true;
+    EXPECT_FALSE(WriteActive());
+    EXPECT_EQ(site.ReadFile("lib/news/active"), original);
+    std::string text = console.Text();
+    EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
+    EXPECT_NE(text.find(site.root() + "/lib/news/active.new\n"), std::string::npos) << text;
+  }
+}
+
+// A folder the program may not write to. Run by an unprivileged user:
+// root, who may write anywhere, does it as nobody in a child process.
+TEST(SaveActive, ReadOnlyFolderKeepsTheOldFile) {
+  Site site;
+  const std::string original = "comp.sys.ibm;world;30;1;17\r\n";
+  site.WriteFile("lib/news/active", original);
+  for (const char* dir : {"", "lib", "lib/news"}) chmod((site / dir).c_str(), 0755);
+  chmod((site / "lib/news/active").c_str(), 0644);
+  chmod((site / "lib/news").c_str(), 0555);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    Console console;
+    if (!ReadActive()) _exit(4);
+    GroupList->High = 18;
+    bool written = WriteActive();
+    std::string text = console.Text();
+    _exit(!written && text.rfind("Error: Access Denied: Rewriting ", 0) == 0 ? 0 : 5);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become nobody";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(site.ReadFile("lib/news/active"), original);
+}
+
+// The same through a real program: the exit step runs on the way out.
+TEST(SaveActiveProgram, RaisedGroupIsSavedAtExitAndOnlyThen) {
+  Site site;
+  const std::string original = "comp.sys.ibm;world;30;1;17\nmisc.test;local;7;0;0\n";
+  site.WriteFile("lib/news/active", original);
+
+  news_test::Run run = RunProgram(site, "news_demo", "load");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "groups: 2\n");
+  EXPECT_EQ(site.ReadFile("lib/news/active"), original);
+
+  run = RunProgram(site, "news_demo", "raise comp.sys.ibm");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(site.ReadFile("lib/news/active"), "comp.sys.ibm;world;30;1;18\r\nmisc.test;local;7;0;0\r\n");
+
+  site.MakeDir("lib/news/active.new");
+  run = RunProgram(site, "news_demo", "raise misc.test");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "misc.test;local;7;0;1\nError: Access Denied: Rewriting " + site.root() +
+                            "/lib/news/active.new\n");
+  EXPECT_EQ(site.ReadFile("lib/news/active"), "comp.sys.ibm;world;30;1;18\r\nmisc.test;local;7;0;0\r\n");
+}
+
+TEST(SaveActiveProgram, LoadFailuresEndTheProgramWithCodeZero) {
+  struct Case {
+    const char* active;  // nullptr: no active file
+    const char* output;  // after the site's folder is put for @
+  } cases[] = {
+      {nullptr, "\nError: No @/lib/news/active file found. \n"},
+      {"a;w;1;2;3\nb;w;1;2;x\n", "\nError: Bad conversion of high sequence variable, Line 2\n"},
+  };
+  for (const Case& c : cases) {
+    Site site;
+    if (c.active) site.WriteFile("lib/news/active", c.active);
+    news_test::Run run = RunProgram(site, "news_demo", "raise a");
+    std::string expected = c.output;
+    if (size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, site.root());
+    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(run.exit_code, 0);
+    if (c.active) {
+      EXPECT_EQ(site.ReadFile("lib/news/active"), c.active);
+    }
+    // The news log comes first, even when the active file then fails.
+    EXPECT_TRUE(site.Exists("spool/news/logfile"));
+  }
+}
+
+}  // namespace

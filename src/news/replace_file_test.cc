@@ -1,1 +1,55 @@
-#include <gtest/gtest.h>
+#include "news/replace_file.h"
+
+#include <filesystem>
+
+#include "news/news_test_support.h"
+
+namespace {
+
+using news_test::Console;
+using news_test::Site;
+
+void TwoLines(platform::TextFile& f) {
+  platform::TextWriteLine(f, "one");
+  platform::TextWriteLine(f, "two");
+}
+
+TEST(ReplaceTextFile, NewContentReplacesOldAndNothingIsLeftBeside) {
+  Site site;
+  Console console;
+  site.WriteFile("lib/news/seq", "a much longer old content that must not survive in part\r\n");
+  ASSERT_TRUE(ReplaceTextFile(site / "lib/news/seq", TwoLines));
+  EXPECT_EQ(site.ReadFile("lib/news/seq"), "one\r\ntwo\r\n");
+  EXPECT_FALSE(site.Exists("lib/news/seq.new"));
+  EXPECT_EQ(console.Text(), "");
+}
+
+TEST(ReplaceTextFile, CreatesAMissingFile) {
+  Site site;
+  Console console;
+  ASSERT_TRUE(ReplaceTextFile(site / "lib/news/seq", TwoLines));
+  EXPECT_EQ(site.ReadFile("lib/news/seq"), "one\r\ntwo\r\n");
+}
+
+// A rename that fails (the target is a folder) names the target and takes
+// the temporary file away again.
+TEST(ReplaceTextFile, FailedRenameRemovesTheTemporaryFile) {
+  Site site;
+  Console console;
+  site.MakeDir("lib/news/seq/inside");
+  EXPECT_FALSE(ReplaceTextFile(site / "lib/news/seq", TwoLines));
+  EXPECT_EQ(console.Text().rfind("Error: ", 0), 0u);
+  EXPECT_NE(console.Text().find("Rewriting " + site.root() + "/lib/news/seq\n"), std::string::npos)
+      << console.Text();
+  EXPECT_FALSE(site.Exists("lib/news/seq.new"));
+  EXPECT_TRUE(site.IsDirectory("lib/news/seq/inside"));
+}
+
+TEST(ReplaceTextFile, MissingFolderIsReported) {
+  Site site;
+  Console console;
+  EXPECT_FALSE(ReplaceTextFile(site / "lib/nothere/seq", TwoLines));
+  EXPECT_EQ(console.Text(), "Error: Path Not Found: Rewriting " + site.root() + "/lib/nothere/seq.new\n");
+}
+
+}  // namespace

@@ -1,1 +1,135 @@
-#include <gtest/gtest.h>
+#include "news/sequence.h"
+
+#include "news/article_path.h"
+#include "news/news_log.h"
+#include "news/news_test_support.h"
+
+namespace {
+
+using news_test::Console;
+using news_test::Site;
+
+TEST(NextSequence, HandsOutTheNumberAndLeavesTheNext) {
+  struct Case {
+    const char* content;  // nullptr: no sequence file
+    const char* result;
+    const char* left;
+    bool corrupt;
+  } cases[] = {
+      {nullptr, "0001", "0002\r\n", false},
+      {"0002\r\n", "0002", "0003\r\n", false},
+      {"12\r\n", "12", "0013\r\n", false},
+      {"0041", "0041", "0042\r\n", false},
+      {" 42\n", "42", "0043\r\n", false},
+      // The whole number counts, not its first four characters.
+      {"00012\r\n", "00012", "0013\r\n", false},
+      {"9999\r\n", "9999", "10000\r\n", false},
+      {"10000\r\n", "10000", "10001\r\n", false},
+      {"65535\r\n", "65535", "65536\r\n", false},
+      {"123\r\nrest of the file\r\n", "123", "0124\r\n", false},
+      {"abc\r\n", "0001", "0002\r\n", true},
+      {"", "0001", "0002\r\n", true},
+      {"-5\r\n", "0001", "0002\r\n", true},
+      {"4294967296\r\n", "0001", "0002\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content ? c.content : "(none)");
+    Site site;
+    Console console;
+    if (c.content) site.WriteFile("lib/news/seq", c.content);
+    EXPECT_EQ(NextSequence(), c.result);
+    EXPECT_EQ(site.ReadFile("lib/news/seq"), c.left);
+    EXPECT_EQ(console.Text(), c.corrupt ? "Error: Sequence file corruption. Re-creating.\n" : "");
+    EXPECT_FALSE(site.Exists("lib/news/seq.new"));
+  }
+}
+
+TEST(NextSequence, SuccessiveCallsCountOn) {
+  Site site;
+  Console console;
+  site.WriteFile("lib/news/seq", "9998\r\n");
+  EXPECT_EQ(NextSequence(), "9998");
+  EXPECT_EQ(NextSequence(), "9999");
+  EXPECT_EQ(NextSequence(), "10000");
+  EXPECT_EQ(NextSequence(), "10001");
+  EXPECT_EQ(site.ReadFile("lib/news/seq"), "10002\r\n");
+}
+
+// A sequence file that cannot be rewritten ends the program (code 0) and
+// the number in it is not lost: the next run hands it out again.
+TEST(NextSequenceDeathTest, FailedRewriteEndsAndKeepsTheFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Site site;
+  site.WriteFile("lib/news/seq", "0005\r\n");
+  site.MakeDir("lib/news/seq.new");
+  EXPECT_EXIT(
+      {
+        Console console;
+        NextSequence();
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(site.ReadFile("lib/news/seq"), "0005\r\n");
+}
+
+TEST(NextSequenceProgram, RewriteFailureIsShown) {
+  Site site;
+  site.WriteFile("lib/news/active", "");
+  site.WriteFile("lib/news/seq", "0005\r\n");
+  site.MakeDir("lib/news/seq.new");
+  news_test::Run run = news_test::RunProgram(site, "news_demo", "seq");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "Error: Access Denied: Rewriting " + site.root() + "/lib/news/seq.new\n");
+  EXPECT_EQ(site.ReadFile("lib/news/seq"), "0005\r\n");
+}
+
+TEST(EnsureNewsLog, CreatesOnlyAMissingLog) {
+  Site site;
+  Console console;
+  EnsureNewsLog();
+  EXPECT_TRUE(site.Exists("spool/news/logfile"));
+  EXPECT_EQ(site.ReadFile("spool/news/logfile"), "");
+  site.WriteFile("spool/news/logfile", "kept\r\n");
+  EnsureNewsLog();
+  EXPECT_EQ(site.ReadFile("spool/news/logfile"), "kept\r\n");
+  EXPECT_EQ(console.Text(), "");
+}
+
+TEST(EnsureNewsLogProgram, MissingSpoolFolderEndsTheProgram) {
+  Site site;
+  site.WriteFile("lib/news/active", "a;w;1;2;3\n");
+  std::filesystem::remove_all(site / "spool/news");
+  news_test::Run run = news_test::RunProgram(site, "news_demo", "load");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "Error: Path Not Found: Rewriting " + site.root() + "/spool/news/logfile\n");
+}
+
+TEST(ArticlePath, GroupDotsBecomeFolders) {
+  struct Case {
+    const char* news;
+    char separator;
+    const char* group;
+    uint32_t number;
+    const char* path;
+  } cases[] = {
+      {"/var/spool/news", '/', "comp.sys.ibm", 17, "/var/spool/news/comp/sys/ibm/17"},
+      {"/var/spool/news", '/', "misc.test", 1, "/var/spool/news/misc/test/1"},
+      {"/var/spool/news", '/', "junk", 70000, "/var/spool/news/junk/70000"},
+      {"/var/spool/news", '/', "junk", 4294967295u, "/var/spool/news/junk/4294967295"},
+      {"D:\\SPOOL\\NEWS", '\\', "misc.test", 1, "D:\\SPOOL\\NEWS\\misc\\test\\1"},
+      {"D:\\SPOOL\\NEWS", '/', "misc.test", 1, "D:\\SPOOL\\NEWS/misc/test/1"},
+      // Cut to 66 characters before the dots are turned.
+      {"/n", '/', "a123456789.b123456789.c123456789.d123456789.e123456789.f123456789", 5,
+       "/n/a123456789/b123456789/c123456789/d123456789/e123456789/f1234567"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    config::NEWS = c.news;
+    PathSeparator = c.separator;
+    GroupEntry group;
+    group.Name = c.group;
+    EXPECT_EQ(ArticlePath(group, c.number), c.path);
+  }
+  PathSeparator = '/';
+}
+
+}  // namespace
