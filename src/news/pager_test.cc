@@ -1,1 +1,221 @@
-#include <gtest/gtest.h>
+#include "news/pager.h"
+
+#include <regex>
+
+#include "news/header_table.h"
+#include "news/news_test_support.h"
+#include "news/template.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+using news_test::Console;
+using news_test::Site;
+
+// An article with the sample site's listed headers (Message-ID hidden,
+// Subject highlighted), one unlisted header, and the body lines given.
+std::string Article(const std::vector<std::string>& body, bool unlisted_header = false) {
+  std::string text =
+      "From: joe@marmot (Joe Sample)\r\n"
+      "Newsgroups: comp.sys.ibm\r\n"
+      "Subject: Hello\r\n"
+      "Message-ID: <0001@marmot.example.org>\r\n";
+  if (unlisted_header) text += "Lines: 30\r\n";
+  text += "\r\n";
+  for (const std::string& line : body) text += line + "\r\n";
+  return text;
+}
+
+std::vector<std::string> Numbered(int count, const std::string& prefix = "body ") {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i) lines.push_back(prefix + std::to_string(i));
+  return lines;
+}
+
+struct Shown {
+  char key;
+  // The screen text between More prompts, one entry per line, with the
+  // prompts' erasing blanks taken out.
+  std::vector<std::vector<std::string>> pages;
+};
+
+Shown Display(const Site& site, const std::string& article, const std::string& keys, bool verbose = false,
+              bool rot13 = false) {
+  Console console;
+  site.WriteFile("news/article", article);
+  EXPECT_TRUE(ReadHeaderSettings());
+  platform::FeedKeys(keys);
+  Shown shown;
+  shown.key = PageArticle(site / "news/article", true, verbose, rot13);
+  std::string text = std::regex_replace(console.Text(), std::regex("\r +\r"), "");
+  size_t start = 0;
+  for (;;) {
+    size_t prompt = text.find("---MORE---", start);
+    std::string chunk = text.substr(start, prompt == std::string::npos ? std::string::npos : prompt - start);
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t nl; (nl = chunk.find('\n', from)) != std::string::npos; from = nl + 1)
+      lines.push_back(chunk.substr(from, nl - from));
+    if (from < chunk.size()) lines.push_back(chunk.substr(from));
+    shown.pages.push_back(lines);
+    if (prompt == std::string::npos) break;
+    start = prompt + 10;
+  }
+  return shown;
+}
+
+using Page = std::vector<std::string>;
+
+const Page kHeaderPage = {"", "Article 0 in :", "From: joe@marmot (Joe Sample)", "Newsgroups: comp.sys.ibm",
+                          "Subject: Hello"};
+
+TEST(PageArticle, SilentScanRecordsHeadersAndShowsNothing) {
+  Site site;
+  Console console;
+  ASSERT_TRUE(ReadHeaderSettings());
+  site.WriteFile("news/article", Article(Numbered(30)));
+  EXPECT_EQ(PageArticle(site / "news/article", false, false, false), '@');
+  EXPECT_EQ(HeaderValue("subject"), "Hello");
+  EXPECT_EQ(HeaderValue("message-id"), "<0001@marmot.example.org>");
+  EXPECT_EQ(console.Text(), "");
+
+  // A missing article: the diagnostic line, and no values left over.
+  EXPECT_EQ(PageArticle(site / "news/nothere", false, false, false), '@');
+  EXPECT_EQ(console.Text(), "Error: File Not Found: Opening " + site.root() + "/news/nothere\n");
+  EXPECT_EQ(HeaderValue("subject"), "");
+  EXPECT_EQ(HeaderValue("from"), "");
+}
+
+TEST(PageArticle, PagesOfElevenLinesAndOneMoreOnEnter) {
+  Site site;
+  Shown shown = Display(site, Article(Numbered(30)), " \r\rq");
+  EXPECT_EQ(shown.key, '@');
+  Page page1 = {""};
+  for (int i = 1; i <= 10; ++i) page1.push_back("body " + std::to_string(i));
+  EXPECT_EQ(shown.pages, (std::vector<Page>{kHeaderPage, page1, {"body 11"}, {"body 12"}, {}}));
+}
+
+TEST(PageArticle, ReadToTheEndGivesAt) {
+  Site site;
+  Shown shown = Display(site, Article(Numbered(3), true), " ");
+  EXPECT_EQ(shown.key, '@');
+  EXPECT_EQ(shown.pages, (std::vector<Page>{kHeaderPage, {"Lines: 30", "", "body 1", "body 2", "body 3"}}));
+}
+
+TEST(PageArticle, KeysAtThePrompt) {
+  // Each of these ends the display and comes back as it was typed.
+  for (char key : std::string("-123456789=Ncfnpruvx")) {
+    SCOPED_TRACE(std::string(1, key));
+    Site site;
+    Shown shown = Display(site, Article(Numbered(3)), std::string(1, key));
+    EXPECT_EQ(shown.key, key);
+    EXPECT_EQ(shown.pages.size(), 2u);
+  }
+  struct Case {
+    std::string keys;
+    char result;
+  } cases[] = {
+      {"q", '@'},
+      {"zq", '@'},
+      {"QzN", 'N'},
+      {"Q\x1b" "0V\tn", 'n'},  // not accepted: the prompt comes again each time
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Site site;
+    Shown shown = Display(site, Article(Numbered(3)), c.keys);
+    EXPECT_EQ(shown.key, c.result);
+    EXPECT_EQ(shown.pages.size(), c.keys.size() + 1);  // one prompt per key read
+  }
+}
+
+TEST(PageArticle, FormFeedStartsAPageAndIsNotShown) {
+  Site site;
+  Shown shown = Display(site, Article({"a", "\fnew page", "b", ""}), "  ");
+  EXPECT_EQ(shown.key, '@');
+  // An empty line is never taken for a form feed.
+  EXPECT_EQ(shown.pages, (std::vector<Page>{kHeaderPage, {"", "a"}, {"b", ""}}));
+}
+
+TEST(PageArticle, TabsBecomeEightBlanksAndCountTowardThePage) {
+  Site site;
+  // Each line: 2 for the line and 1 for each of its two tabs, so six lines
+  // fill a page (1 + 6 * 4 = 25).
+  Shown shown = Display(site, Article(Numbered(8, "\tx\t")), "  q");
+  Page page = {""};
+  for (int i = 1; i <= 5; ++i) page.push_back("        x        " + std::to_string(i));
+  ASSERT_GE(shown.pages.size(), 3u);
+  EXPECT_EQ(shown.pages[1], page);
+  EXPECT_EQ(shown.pages[2].size(), 3u);  // lines 6 to 8, then the end
+}
+
+TEST(PageArticle, HelpScreenThenTheWaitingLine) {
+  Site site;
+  Shown shown = Display(site, Article(Numbered(3)), "hq");
+  EXPECT_EQ(shown.key, '@');
+  Page help = {
+      "[CR]      Show one more line",
+      "[SP]      Show one more page",
+      "[n]       Show next unread article",
+      "[N]       Show next article",
+      "[=]       List titles of unread articles",
+      "[number]  Go to the numbered article",
+      "[-,p]     Go to the previous article",
+      "[f]       Followup to this article",
+      "[r]       Reply by mail to the author of this article",
+      "[u]       Unsubscribe to this newsgroup",
+      "[v]       Restart article in Verbose mode",
+      "[c]       Catch up (mark this newsgroup all read)",
+      "[q]       Quit this newsgroup",
+      "[x]       Restart article in ROT13 mode",
+      "",  // the line that was waiting; the next one brings the prompt
+  };
+  EXPECT_EQ(shown.pages, (std::vector<Page>{kHeaderPage, help, {}}));
+}
+
+TEST(PageArticle, VerboseShowsIgnoredHeaders) {
+  Site site;
+  Shown shown = Display(site, Article({}), " ", true);
+  EXPECT_EQ(shown.pages[0], (Page{"", "Article 0 in :", "From: joe@marmot (Joe Sample)", "Newsgroups: comp.sys.ibm",
+                                  "Subject: Hello", "Message-ID: <0001@marmot.example.org>"}));
+}
+
+TEST(PageArticle, Rot13DecodesTheBodyOnly) {
+  Site site;
+  std::string long_line(120, 'n');
+  Shown shown = Display(site, Article({"Uryyb, jbeyq!", long_line}), " ", false, true);
+  EXPECT_EQ(shown.pages[0], (Page{"", "Article 0 in :", "Article restarted in ROT13 mode.",
+                                  "From: joe@marmot (Joe Sample)", "Newsgroups: comp.sys.ibm", "Subject: Hello"}));
+  EXPECT_EQ(shown.pages[1], (Page{"", "Hello, world!", std::string(100, 'a')}));
+}
+
+TEST(PageArticle, FirstLineNamesTheCurrentArticle) {
+  Site site;
+  CurrentGroup = "comp.sys.ibm";
+  CurrentArticle = 70000;
+  Shown shown = Display(site, Article({}), " ");
+  CurrentGroup.clear();
+  CurrentArticle = 0;
+  EXPECT_EQ(shown.pages[0][1], "Article 70000 in comp.sys.ibm:");
+}
+
+TEST(Rot13Line, RotatesLettersOnlyAndKeepsOneHundred) {
+  EXPECT_EQ(Rot13Line("Uryyb"), "Hello");
+  EXPECT_EQ(Rot13Line("AMNZamnz 09 @[`{"), "NZAMnzam 09 @[`{");
+  EXPECT_EQ(Rot13Line(Rot13Line("The Quick Brown Fox")), "The Quick Brown Fox");
+  EXPECT_EQ(Rot13Line(std::string(120, 'a')), std::string(100, 'n'));
+  EXPECT_EQ(Rot13Line("\x80\xff"), "\x80\xff");
+}
+
+TEST(ExpandTabs, EightBlanksEachAndCutAt255) {
+  int tabs = 0;
+  EXPECT_EQ(ExpandTabs("a\tb\t", &tabs), "a        b        ");
+  EXPECT_EQ(tabs, 2);
+  tabs = 0;
+  std::string many(40, '\t');
+  std::string out = ExpandTabs(many, &tabs);
+  EXPECT_EQ(out, std::string(255, ' '));
+  EXPECT_EQ(tabs, 32);  // the tabs pushed past 255 characters were cut away, not replaced
+}
+
+}  // namespace
