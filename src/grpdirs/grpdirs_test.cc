@@ -1,1 +1,185 @@
-#include <gtest/gtest.h>
+// grpdirs run on a scratch site; its output goes to a pipe, so it is plain
+// text.
+#include "grpdirs/grpdirs.h"
+
+#include <filesystem>
+
+#include "news/news_test_support.h"
+
+namespace {
+
+using news_test::RunProgram;
+using news_test::Site;
+
+// The expected output with "N" standing for the site's news folder.
+std::string Expect(const Site& site, const std::vector<std::string>& lines) {
+  std::string text;
+  for (std::string line : lines) {
+    if (size_t at = line.find("N\\"); at != std::string::npos) line.replace(at, 1, site / "news");
+    text += line + "\n";
+  }
+  return text;
+}
+
+TEST(Grpdirs, FirstRunCreatesEveryLevelSecondRunFindsThem) {
+  Site site;
+  const std::string active = "comp.sys.ibm;world;30;1;17\r\ncomp.sys.mac;world;30;0;0\r\njunk;local;7;0;0\r\n";
+  site.WriteFile("lib/news/active", active);
+  news_test::Run run = RunProgram(site, "grpdirs");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, Expect(site, {
+                                         "Creating \"N\\comp\"... OK",
+                                         "Creating \"N\\comp\\sys\"... OK",
+                                         "Creating \"N\\comp\\sys\\ibm\"... OK",
+                                         "Directory \"N\\comp\" already exists.",
+                                         "Directory \"N\\comp\\sys\" already exists.",
+                                         "Creating \"N\\comp\\sys\\mac\"... OK",
+                                         "Creating \"N\\junk\"... OK",
+                                     }));
+  for (const char* dir : {"news/comp/sys/ibm", "news/comp/sys/mac", "news/junk"})
+    EXPECT_TRUE(site.IsDirectory(dir)) << dir;
+  EXPECT_TRUE(site.Exists("spool/news/logfile"));
+
+  run = RunProgram(site, "grpdirs");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, Expect(site, {
+                                         "Directory \"N\\comp\" already exists.",
+                                         "Directory \"N\\comp\\sys\" already exists.",
+                                         "Directory \"N\\comp\\sys\\ibm\" already exists.",
+                                         "Directory \"N\\comp\" already exists.",
+                                         "Directory \"N\\comp\\sys\" already exists.",
+                                         "Directory \"N\\comp\\sys\\mac\" already exists.",
+                                         "Directory \"N\\junk\" already exists.",
+                                     }));
+  // grpdirs never rewrites the active file.
+  EXPECT_EQ(site.ReadFile("lib/news/active"), active);
+}
+
+TEST(Grpdirs, FailuresEndTheRunWithCodeZero) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const Site&);
+    std::vector<std::string> output;
+  } cases[] = {
+      {"no news folder", [](const Site& s) { std::filesystem::remove_all(s / "news"); },
+       {"Creating \"N\\a\"... FAILED. Error 3"}},
+      {"a file where a folder should be", [](const Site& s) { s.WriteFile("news/b", "not a folder"); },
+       {"Creating \"N\\a\"... OK", "Creating \"N\\a\\x\"... OK", "Creating \"N\\b\"... FAILED. Error 5"}},
+      {"a file below the group's parent", [](const Site& s) { s.MakeDir("news/a"); s.WriteFile("news/a/x", ""); },
+       {"Directory \"N\\a\" already exists.", "Creating \"N\\a\\x\"... FAILED. Error 5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Site site;
+    site.WriteFile("lib/news/active", "a.x;world;1;0;0\nb.y;world;1;0;0\nc;world;1;0;0\n");
+    c.prepare(site);
+    news_test::Run run = RunProgram(site, "grpdirs");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output, Expect(site, c.output));
+    EXPECT_FALSE(site.Exists("news/c"));  // nothing after the failure
+  }
+}
+
+TEST(Grpdirs, StartUpFailuresComeFirst) {
+  struct Case {
+    const char* name;
+    const char* active;  // nullptr: none
+    const char* headers;  // nullptr: none
+    const char* output;   // "@" stands for the site's folder
+  } cases[] = {
+      {"no active file", nullptr, "Subject:\n", "\nError: No @/lib/news/active file found. \n"},
+      {"bad active line", "a;w;1;2;3\nb;w;x;0;0\n", "Subject:\n",
+       "\nError: Bad conversion of expire variable, Line 2\n"},
+      {"no headers file", "a;w;1;2;3\n", nullptr, "Error: File Not Found: Opening @/lib\\news\\headers\n"},
+      {"bad colours", "a;w;1;2;3\n", "COL;x;4\n", "Error: Bad format of lowcolour variable in \"headers\" file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Site site;
+    if (c.active) site.WriteFile("lib/news/active", c.active);
+    if (c.headers)
+      site.WriteFile("lib/news/headers", c.headers);
+    else
+      std::filesystem::remove(site / "lib/news/headers");
+    news_test::Run run = RunProgram(site, "grpdirs");
+    std::string expected = c.output;
+    if (size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, site.root());
+    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(site / "news"));
+  }
+}
+
+TEST(Grpdirs, NamesAndFoldersThatNeedCare) {
+  Site site;
+  // A folder that exists in another letter case is the same folder, also
+  // after a group in one case has been made below it in the other.
+  site.MakeDir("news/Comp");
+  site.WriteFile("lib/news/active", "comp.x;w;1;0;0\nComp.y;w;1;0;0\ncomp.y;w;1;0;0\nsingle;w;1;0;0\n");
+  news_test::Run run = RunProgram(site, "grpdirs");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, Expect(site, {
+                                         "Directory \"N\\comp\" already exists.",
+                                         "Creating \"N\\comp\\x\"... OK",
+                                         "Directory \"N\\Comp\" already exists.",
+                                         "Creating \"N\\Comp\\y\"... OK",
+                                         "Directory \"N\\comp\" already exists.",
+                                         "Directory \"N\\comp\\y\" already exists.",
+                                         "Creating \"N\\single\"... OK",
+                                     }));
+  EXPECT_TRUE(site.IsDirectory("news/Comp/x"));
+  EXPECT_TRUE(site.IsDirectory("news/Comp/y"));
+  EXPECT_FALSE(site.Exists("news/comp"));
+}
+
+TEST(Grpdirs, NewsValueEndingInASeparator) {
+  Site site;
+  std::string cfg = site.ReadFile("drello.cfg");
+  cfg.replace(cfg.find("news;" + site.root() + "/news"), 5 + site.root().size() + 5,
+              "news;" + site.root() + "/news/");
+  site.WriteFile("drello.cfg", cfg);
+  site.WriteFile("lib/news/active", "a.b;w;1;0;0\n");
+  news_test::Run run = RunProgram(site, "grpdirs");
+  EXPECT_EQ(run.output, "Creating \"" + site.root() + "/news/\\a\"... OK\nCreating \"" + site.root() +
+                            "/news/\\a\\b\"... OK\n");
+  EXPECT_TRUE(site.IsDirectory("news/a/b"));
+}
+
+TEST(Grpdirs, EmptyActiveFileCreatesNothing) {
+  Site site;
+  site.WriteFile("lib/news/active", "");
+  news_test::Run run = RunProgram(site, "grpdirs");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "");
+}
+
+TEST(Grpdirs, TenThousandGroups) {
+  Site site(Site::MemoryFolder());
+  std::string active;
+  for (int i = 0; i < 10000; ++i)
+    active += "h" + std::to_string(i % 10) + ".s" + std::to_string(i % 100) + ".g" + std::to_string(i) +
+              ";world;30;0;0\n";
+  site.WriteFile("lib/news/active", active);
+  news_test::Run run = RunProgram(site, "grpdirs");
+  EXPECT_EQ(run.exit_code, 0);
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  // 10 + 100 + 10,000 folders made; every group's two upper levels after
+  // their first time reported as existing.
+  EXPECT_EQ(count(run.output, "... OK\n"), 10110u);
+  EXPECT_EQ(count(run.output, " already exists.\n"), 20000u - 110u);
+  EXPECT_TRUE(site.IsDirectory("news/h9/s99/g9999"));
+  run = RunProgram(site, "grpdirs");
+  EXPECT_EQ(count(run.output, " already exists.\n"), 30000u);
+  EXPECT_EQ(count(run.output, "Creating"), 0u);
+}
+
+TEST(GroupRelativePath, DotsBecomeBackslashes) {
+  EXPECT_EQ(GroupRelativePath("comp.sys.ibm"), "comp\\sys\\ibm");
+  EXPECT_EQ(GroupRelativePath("junk"), "junk");
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,8 +25,12 @@ namespace news_test {
 // configuration values of this process point into it as well.
 class Site {
  public:
-  Site() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "news_test.XXXXXX").string();
+  // base: the folder to make the site in; the system's temporary folder
+  // unless given.
+  explicit Site(const std::string& base = "") {
+    std::string pattern =
+        ((base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base)) / "news_test.XXXXXX")
+            .string();
     if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
     root_ = pattern;
     for (const char* dir : {"lib/news", "spool/news", "news", "sig", "log"}) MakeDir(dir);
@@ -56,6 +61,14 @@ class Site {
     std::filesystem::remove_all(root_, ignored);
   }
   Site(const Site&) = delete;
+
+  // A folder in memory (tmpfs) when there is one, for tests that make and
+  // remove thousands of folders: on a disk mounted with "discard" removing
+  // them alone takes many seconds.
+  static std::string MemoryFolder() {
+    std::error_code ignored;
+    return std::filesystem::is_directory("/dev/shm", ignored) && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "";
+  }
   Site& operator=(const Site&) = delete;
 
   const std::string& root() const { return root_; }
