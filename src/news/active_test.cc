@@ -220,32 +220,45 @@ TEST(SaveActive, FailedRewriteKeepsTheOldFile) {
   }
 }
 
-// A folder the program may not write to. Run by an unprivileged user:
-// root, who may write anywhere, does it as nobody in a child process.
-TEST(SaveActive, ReadOnlyFolderKeepsTheOldFile) {
-  Site site;
-  const std::string original = "comp.sys.ibm;world;30;1;17\r\n";
-  site.WriteFile("lib/news/active", original);
-  for (const char* dir : {"", "lib", "lib/news"}) chmod((site / dir).c_str(), 0755);
-  chmod((site / "lib/news/active").c_str(), 0644);
-  chmod((site / "lib/news").c_str(), 0555);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-    Console console;
-    if (!ReadActive()) _exit(4);
-    GroupList->High = 18;
-    bool written = WriteActive();
-    std::string text = console.Text();
-    _exit(!written && text.rfind("Error: Access Denied: Rewriting ", 0) == 0 ? 0 : 5);
+// A folder, or an active file, that the program may not write to. Run by an
+// unprivileged user: root, who may write anywhere, does it as nobody in a
+// child process.
+TEST(SaveActive, NoPermissionKeepsTheOldFile) {
+  struct Case {
+    const char* name;
+    mode_t folder, file;
+    const char* message;  // the diagnostic line after the site's folder
+  } cases[] = {
+      {"read-only folder", 0555, 0666, "/lib/news/active.new"},
+      {"read-only file", 0777, 0444, "/lib/news/active"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Site site;
+    const std::string original = "comp.sys.ibm;world;30;1;17\r\n";
+    site.WriteFile("lib/news/active", original);
+    for (const char* dir : {"", "lib"}) chmod((site / dir).c_str(), 0755);
+    chmod((site / "lib/news/active").c_str(), c.file);
+    chmod((site / "lib/news").c_str(), c.folder);
+    const std::string expected = "Error: Access Denied: Rewriting " + site.root() + c.message + "\n";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+      Console console;
+      if (!ReadActive()) _exit(4);
+      GroupList->High = 18;
+      bool written = WriteActive();
+      _exit(!written && console.Text() == expected ? 0 : 5);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(site.ReadFile("lib/news/active"), original);
+    EXPECT_FALSE(site.Exists("lib/news/active.new"));
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become nobody";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(site.ReadFile("lib/news/active"), original);
 }
 
 // The same through a real program: the exit step runs on the way out.
