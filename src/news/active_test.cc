@@ -241,21 +241,15 @@ TEST(SaveActive, NoPermissionKeepsTheOldFile) {
     chmod((site / "lib/news/active").c_str(), c.file);
     chmod((site / "lib/news").c_str(), c.folder);
     const std::string expected = "Error: Access Denied: Rewriting " + site.root() + c.message + "\n";
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    int code = news_test::RunUnprivileged([&] {
       Console console;
-      if (!ReadActive()) _exit(4);
+      if (!ReadActive()) return 4;
       GroupList->High = 18;
       bool written = WriteActive();
-      _exit(!written && console.Text() == expected ? 0 : 5);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become nobody";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+      return !written && console.Text() == expected ? 0 : 5;
+    });
+    if (code == -1) GTEST_SKIP() << "cannot become nobody";
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(site.ReadFile("lib/news/active"), original);
     EXPECT_FALSE(site.Exists("lib/news/active.new"));
   }

@@ -117,6 +117,21 @@ class Console {
   std::string sink_;
 };
 
+// Runs body in a child process as an unprivileged user (nobody, when this
+// process is root, who may write anywhere) and gives its exit code; -1 when
+// the child could not become nobody.
+template <typename Body>
+int RunUnprivileged(Body body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
+    _exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -2;
+  return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
 // The folder of the built programs.
 inline std::string BinDir() {
   const char* dir = getenv("DRELLO_BIN_DIR");

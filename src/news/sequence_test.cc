@@ -1,5 +1,7 @@
 #include "news/sequence.h"
 
+#include <sys/stat.h>
+
 #include "news/article_path.h"
 #include "news/news_log.h"
 #include "news/news_test_support.h"
@@ -92,6 +94,22 @@ TEST(EnsureNewsLog, CreatesOnlyAMissingLog) {
   EnsureNewsLog();
   EXPECT_EQ(site.ReadFile("spool/news/logfile"), "kept\r\n");
   EXPECT_EQ(console.Text(), "");
+}
+
+// A log that may be written but not read is left as it is.
+TEST(EnsureNewsLog, WriteOnlyLogIsKept) {
+  Site site;
+  for (const char* dir : {"", "spool", "spool/news"}) chmod((site / dir).c_str(), 0777);
+  site.WriteFile("spool/news/logfile", "kept\r\n");
+  chmod((site / "spool/news/logfile").c_str(), 0222);
+  int code = news_test::RunUnprivileged([] {
+    Console console;
+    EnsureNewsLog();
+    return console.Text().empty() ? 0 : 5;
+  });
+  if (code == -1) GTEST_SKIP() << "cannot become nobody";
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(site.ReadFile("spool/news/logfile"), "kept\r\n");
 }
 
 TEST(EnsureNewsLogProgram, MissingSpoolFolderEndsTheProgram) {
