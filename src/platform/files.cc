@@ -61,6 +61,7 @@ int OpenFile(std::string_view path, int flags, int* fd) {
     first = open(used.c_str(), flags | O_CLOEXEC, 0666);
     if (first < 0 && errno == EEXIST) return kFileExists;
     if (first < 0 && Missing(errno)) return NotFoundCode(used);
+    if (first >= 0) NoteNewEntry(used);
   } else {
     first = open(host.c_str(), (flags & ~O_CREAT) | O_CLOEXEC, 0666);
   }
@@ -68,6 +69,7 @@ int OpenFile(std::string_view path, int flags, int* fd) {
     std::string used = ResolveCase(host);
     first = open(used.c_str(), flags | O_CLOEXEC, 0666);
     if (first < 0 && Missing(errno)) return NotFoundCode(used);
+    if (first >= 0 && (flags & O_CREAT)) NoteNewEntry(used);
   }
   if (first < 0) return DosErrorFromErrno(errno);
   struct stat st;
@@ -122,7 +124,10 @@ int MakeDirectory(std::string_view path) {
   std::string host = ExistingHostPath(path);
   struct stat st;
   if (lstat(host.c_str(), &st) == 0) return kAccessDenied;
-  if (mkdir(host.c_str(), 0777) == 0) return kOk;
+  if (mkdir(host.c_str(), 0777) == 0) {
+    NoteNewEntry(host);
+    return kOk;
+  }
   int err = errno;
   if (err == EEXIST) return kAccessDenied;
   // DOS says "path not found" when a parent is missing.

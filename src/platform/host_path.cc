@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace platform {
 
@@ -45,23 +46,84 @@ bool SameNameNoCase(std::string_view a, std::string_view b) {
 
 namespace {
 
-// The entry of directory dir whose name matches name without regard to case.
-bool FindNoCase(const std::string& dir, std::string_view name, std::string* found) {
+std::string Fold(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The names of a directory folded to lower case, read once and read again
+// only when the directory has changed since (its modification time). Looking
+// a name up without regard to case then costs one stat of the directory,
+// not a read of all of it, so making thousands of entries in one directory
+// stays linear. Only absolute directories are kept: the current directory
+// may change.
+struct FoldedDirectory {
+  timespec modified = {};
+  std::unordered_map<std::string, std::string> names;  // folded -> on disk
+};
+
+std::unordered_map<std::string, FoldedDirectory>& Folded() {
+  static std::unordered_map<std::string, FoldedDirectory> cache;
+  return cache;
+}
+
+constexpr size_t kFoldedDirectories = 64;
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool ReadNames(const std::string& dir, std::unordered_map<std::string, std::string>* names) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return false;
-  bool ok = false;
-  while (dirent* e = readdir(d)) {
-    if (SameNameNoCase(e->d_name, name)) {
-      *found = e->d_name;
-      ok = true;
-      break;
-    }
-  }
+  while (dirent* e = readdir(d)) names->emplace(Fold(e->d_name), e->d_name);
   closedir(d);
-  return ok;
+  return true;
+}
+
+// The entry of directory dir whose name matches name without regard to case.
+bool FindNoCase(const std::string& dir, std::string_view name, std::string* found) {
+  std::unordered_map<std::string, std::string> uncached;
+  const std::unordered_map<std::string, std::string>* names = &uncached;
+  struct stat st;
+  if (!dir.empty() && dir[0] == '/' && stat(dir.c_str(), &st) == 0) {
+    auto& cache = Folded();
+    auto it = cache.find(dir);
+    if (it == cache.end() || !SameTime(it->second.modified, st.st_mtim)) {
+      if (cache.size() >= kFoldedDirectories) cache.clear();
+      FoldedDirectory fresh;
+      fresh.modified = st.st_mtim;
+      if (!ReadNames(dir, &fresh.names)) return false;
+      it = cache.insert_or_assign(dir, std::move(fresh)).first;
+    }
+    names = &it->second.names;
+  } else if (!ReadNames(dir, &uncached)) {
+    return false;
+  }
+  auto hit = names->find(Fold(name));
+  if (hit == names->end()) return false;
+  *found = hit->second;
+  return true;
 }
 
 }  // namespace
+
+void NoteNewEntry(const std::string& host_path) {
+  size_t slash = host_path.find_last_of('/');
+  if (slash == std::string::npos) return;
+  std::string dir = host_path.substr(0, slash + 1);
+  auto it = Folded().find(dir);
+  if (it == Folded().end()) return;
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) {
+    Folded().erase(it);
+    return;
+  }
+  // This program's own change: the table stays valid with the new entry.
+  it->second.names.emplace(Fold(host_path.substr(slash + 1)), host_path.substr(slash + 1));
+  it->second.modified = st.st_mtim;
+}
 
 std::string ResolveCase(const std::string& host_path) {
   std::string out;

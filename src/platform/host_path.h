@@ -25,6 +25,10 @@ std::string HostPath(std::string_view dos_path);
 // components after the first one that matches nothing are kept as written.
 std::string ResolveCase(const std::string& host_path);
 
+// Tells the case-insensitive lookup that this program has just made the
+// entry host_path, so that its table of the directory's names stays valid.
+void NoteNewEntry(const std::string& host_path);
+
 // True for a DOS file name or pattern component that equals name without
 // regard to ASCII letter case.
 bool SameNameNoCase(std::string_view a, std::string_view b);

@@ -1,6 +1,7 @@
 #include "platform/host_path.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/test_support.h"
 
@@ -75,6 +76,19 @@ TEST_F(ResolveCaseTest, KeepsAnExistingNameAsWritten) {
 TEST_F(ResolveCaseTest, KeepsTheRestAfterTheFirstMissingComponent) {
   EXPECT_EQ(ResolveCase(dir_ / "SPOOL/Missing/L.SYS"), dir_ / "Spool/Missing/L.SYS");
   EXPECT_EQ(ResolveCase(dir_ / "spool/NEW.FILE"), dir_ / "Spool/NEW.FILE");
+}
+
+// The lookup keeps a table of each directory's names; entries made since,
+// by another program or by this one, must still be found.
+TEST_F(ResolveCaseTest, SeesEntriesMadeAfterTheFirstLookup) {
+  EXPECT_EQ(ResolveCase(dir_ / "spool/LATER"), dir_ / "Spool/LATER");
+  dir_.WriteFile("Spool/Later", "made by another program");
+  EXPECT_EQ(ResolveCase(dir_ / "spool/LATER"), dir_ / "Spool/Later");
+
+  std::string made = dir_ / "Spool/Own";
+  ASSERT_EQ(mkdir(made.c_str(), 0777), 0);
+  NoteNewEntry(made);
+  EXPECT_EQ(ResolveCase(dir_ / "spool/OWN"), dir_ / "Spool/Own");
 }
 
 }  // namespace
