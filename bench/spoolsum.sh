@@ -3,10 +3,10 @@
 # with ls, at 2,000 and 20,000 command files in all. Prints the times, the
 # ratio to ls at each size and the growth from the small to the large spool
 # (about 10 for a cost that grows linearly with the number of files).
-# Usage: bench/spoolsum.sh [BUILD_DIR]   (default: build)
+# Usage: bench/spoolsum.sh [BIN_DIR]   (BIN_DIR: the built programs, default build/bin)
 set -eu
 cd "$(dirname "$0")/.."
-bin=$(cd "${1:-build}/bin" && pwd)
+bin=$(cd "${1:-build/bin}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 runs=5
