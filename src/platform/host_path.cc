@@ -126,6 +126,19 @@ void NoteNewEntry(const std::string& host_path) {
 }
 
 std::string ResolveCase(const std::string& host_path) {
+  struct stat st;
+  if (lstat(host_path.c_str(), &st) == 0) return host_path;
+  // Mostly only the last name is not there as written (a file or folder
+  // about to be made): when its folder is, look up that one name alone.
+  size_t slash = host_path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && slash + 1 < host_path.size()) {
+    std::string dir = host_path.substr(0, slash + 1);
+    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      std::string found;
+      if (FindNoCase(dir, std::string_view(host_path).substr(slash + 1), &found)) return dir + found;
+      return host_path;
+    }
+  }
   std::string out;
   size_t i = 0;
   while (i < host_path.size() && host_path[i] == '/') out += host_path[i++];
