@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "platform/dos_error.h"
-#include "platform/test_support.h"
+#include "support/test_support.h"
 
 namespace platform {
 namespace {
 
-using test::ScopedEnv;
-using test::TempDir;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
 using Names = std::vector<std::string>;
 
 TEST(MatchesDosPatternTest, MatchesNameAndExtensionSeparately) {

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "platform/dos_error.h"
-#include "platform/test_support.h"
+#include "support/test_support.h"
 
 namespace platform {
 namespace {
 
-using test::ScopedEnv;
-using test::TempDir;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
 
 // Drive E: holds small programs: Exit.sh ends with its first argument as
 // exit code, Args.sh writes its arguments one a line to args.txt, Kill.sh

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/test_support.h"
+#include "support/test_support.h"
 
 namespace platform {
 namespace {
 
-using test::ScopedEnv;
-using test::TempDir;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
 
 TEST(DriveDirectoryTest, IsRootUnlessTheDriveVariableNamesAnother) {
   ScopedEnv unset_q("DRELLO_DRIVE_Q", nullptr);

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "platform/dos_error.h"
-#include "platform/test_support.h"
+#include "support/test_support.h"
 
 namespace platform {
 namespace {
 
-using test::ScopedEnv;
-using test::TempDir;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
 using Lines = std::vector<std::string>;
 
 class TextFileTest : public ::testing::Test {
