@@ -10,20 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "common/common_test_support.h"
 #include "common/console.h"
 #include "common/paths.h"
 #include "platform/exit_chain.h"
 #include "platform/screen.h"
+#include "support/test_support.h"
 
 namespace {
 
-using common_test::CapturedScreen;
-using common_test::ProgramRun;
-using common_test::RunProgram;
-using common_test::ScopedEnv;
-using common_test::Sgr;
-using common_test::TempDir;
+using testsupport::CapturedScreen;
+using testsupport::RunResult;
+using testsupport::ScopedEnv;
+using testsupport::Sgr;
+using testsupport::TempDir;
 using namespace std::string_literals;
 
 // --- The read rules, one line at a time -----------------------------------
@@ -274,7 +273,7 @@ TEST_F(LoadConfigurationTest, ExitStepPutsBackTheColoursOfTheStart) {
 TEST_F(LoadConfigurationTest, WithoutDrelloTheFileInTheCurrentDirectoryIsUsed) {
   ScopedEnv drello("DRELLO", nullptr);
   dir_.WriteFile("drello.cfg", kCompleteFile);
-  common_test::ScopedCwd cwd(dir_.path());
+  testsupport::ScopedCwd cwd(dir_.path());
   LoadConfiguration();
   EXPECT_EQ(config::ConfigPath, "drello.cfg");
   EXPECT_EQ(config::LOGNAME, "marmot");
@@ -294,9 +293,9 @@ using LoadConfigurationDeathTest = LoadConfigurationTest;
 TEST_F(LoadConfigurationDeathTest, NotFoundScreenIsLightGreenOnBlackAndEndsWith14) {
   ScopedEnv drello("DRELLO", (dir_ / "nothing-here").c_str());
   ScopedEnv path("PATH", dir_.path().c_str());
-  common_test::ScopedCwd cwd(dir_.path());
+  testsupport::ScopedCwd cwd(dir_.path());
   EXPECT_EXIT(LoadWithTerminalOutputOnStandardError(), ::testing::ExitedWithCode(14),
-              common_test::Literal(Sgr(kLightGreen, kBlack) + "\x1b[H\x1b[2JNo \"drello.cfg\" file could be found."));
+              testsupport::Literal(Sgr(kLightGreen, kBlack) + "\x1b[H\x1b[2JNo \"drello.cfg\" file could be found."));
 }
 
 TEST_F(LoadConfigurationDeathTest, CheckLineIsInTheCurrentColour) {
@@ -304,7 +303,7 @@ TEST_F(LoadConfigurationDeathTest, CheckLineIsInTheCurrentColour) {
   file.erase(0, file.find('\n') + 1);  // no sysname
   dir_.WriteFile("drello.cfg", file);
   EXPECT_EXIT(LoadWithTerminalOutputOnStandardError(kCyan), ::testing::ExitedWithCode(15),
-              common_test::Literal(Sgr(kCyan, kBlack) + "no domain system name in config file\r\n"));
+              testsupport::Literal(Sgr(kCyan, kBlack) + "no domain system name in config file\r\n"));
 }
 
 TEST(ShowBanner, ProgramNameAndProductLineAfterAnEmptyLine) {
@@ -362,12 +361,10 @@ std::string Joined(const std::vector<std::string>& lines) {
 class SpoolsumRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("DRELLO_BIN_DIR");
-    if (!bin || !*bin) GTEST_SKIP() << "DRELLO_BIN_DIR is not set (run the tests through CTest)";
-    program_ = std::string(bin) + "/spoolsum";
+    const std::string bin = testsupport::BinDir();
+    program_ = testsupport::ProgramPath("spoolsum");
     if (access(program_.c_str(), X_OK) != 0) GTEST_SKIP() << program_ << " is not built";
-    if (std::filesystem::exists(std::string(bin) + "/drello.cfg") ||
-        std::filesystem::exists(std::string(bin) + "/DRELLO.CFG"))
+    if (std::filesystem::exists(bin + "/drello.cfg") || std::filesystem::exists(bin + "/DRELLO.CFG"))
       GTEST_SKIP() << "the program's directory holds a drello.cfg";
     for (const char* d : {"cfg", "cwd", "empty", "lib/uucp", "spool/uucp"}) dir_.MakeDir(d);
     dir_.WriteFile("lib/uucp/L.sys", "");
@@ -403,15 +400,28 @@ class SpoolsumRun : public ::testing::Test {
     return env;
   }
 
-  ProgramRun Run(const std::vector<std::string>& env, bool unprivileged = false) const {
+  // Runs a program with exactly the environment given, from cwd/, with
+  // standard input empty and standard error discarded; as "nobody" when
+  // unprivileged and this process is root.
+  static RunResult RunProgram(const std::string& program, const std::vector<std::string>& env,
+                              const std::string& cwd, bool unprivileged = false) {
+    testsupport::RunOptions options;
+    options.env = env;
+    options.clear_env = true;
+    options.cwd = cwd;
+    options.discard_stderr = true;
+    options.unprivileged = unprivileged;
+    return testsupport::RunProgram(program, options);
+  }
+  RunResult Run(const std::vector<std::string>& env, bool unprivileged = false) const {
     return RunProgram(program_, env, dir_ / "cwd", unprivileged);
   }
 
   // The checks passed: the lines before the banner, then the banner.
-  void ExpectPassed(const ProgramRun& run, const std::vector<std::string>& before) const {
-    EXPECT_EQ(run.out.substr(0, Joined(before).size() + 1 + sizeof kBanner), Joined(before) + "\n" + kBanner + "\n")
-        << run.out;
-    EXPECT_EQ(run.exit_code, 0) << run.out;
+  void ExpectPassed(const RunResult& run, const std::vector<std::string>& before) const {
+    EXPECT_EQ(run.output.substr(0, Joined(before).size() + 1 + sizeof kBanner), Joined(before) + "\n" + kBanner + "\n")
+        << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
   }
 
   std::string program_;
@@ -434,11 +444,11 @@ class ConfigCheckTest : public SpoolsumRun, public ::testing::WithParamInterface
 TEST_P(ConfigCheckTest, WritesTheLineAndEndsWithTheCode) {
   const CheckCase& c = GetParam();
   dir_.WriteFile("cfg/drello.cfg", File(c.drop, c.extra));
-  ProgramRun run = Run(Environment(c.env));
+  RunResult run = Run(Environment(c.env));
   if (c.exit_code == 0) {
     ExpectPassed(run, c.lines);
   } else {
-    EXPECT_EQ(run.out, Joined(c.lines));
+    EXPECT_EQ(run.output, Joined(c.lines));
     EXPECT_EQ(run.exit_code, c.exit_code);
   }
 }
@@ -496,15 +506,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SpoolsumRun, NoFileAnywhereShowsTheNotFoundScreen) {
-  ProgramRun run = Run(Environment({}, false));
-  EXPECT_EQ(run.out, Joined(kNotFoundLines));
+  RunResult run = Run(Environment({}, false));
+  EXPECT_EQ(run.output, Joined(kNotFoundLines));
   EXPECT_EQ(run.exit_code, 14);
 }
 
 TEST_F(SpoolsumRun, AnEmptyFileLacksTheSystemName) {
   dir_.WriteFile("cfg/drello.cfg", "");
-  ProgramRun run = Run(Environment({}));
-  EXPECT_EQ(run.out, "no domain system name in config file\n");
+  RunResult run = Run(Environment({}));
+  EXPECT_EQ(run.output, "no domain system name in config file\n");
   EXPECT_EQ(run.exit_code, 15);
 }
 
@@ -516,8 +526,8 @@ TEST_F(SpoolsumRun, DrelloWithoutTheFileSearchesTheCurrentDirectory) {
 TEST_F(SpoolsumRun, DrelloWithoutTheFileSearchesThePath) {
   dir_.MakeDir("p2");
   dir_.WriteFile("p2/DRELLO.CFG", File({"logname"}, ""));
-  ProgramRun run = Run({"DRELLO=" + (dir_ / "cfg"), "PATH=" + (dir_ / "empty") + "::" + (dir_ / "p2")});
-  EXPECT_EQ(run.out, "no uucp node name in config file\n");
+  RunResult run = Run({"DRELLO=" + (dir_ / "cfg"), "PATH=" + (dir_ / "empty") + "::" + (dir_ / "p2")});
+  EXPECT_EQ(run.output, "no uucp node name in config file\n");
   EXPECT_EQ(run.exit_code, 16);
 }
 
@@ -526,16 +536,16 @@ TEST_F(SpoolsumRun, FileBesideTheProgramIsFound) {
   std::filesystem::copy_file(program_, dir_ / "bin/spoolsum");
   std::filesystem::permissions(dir_ / "bin/spoolsum", std::filesystem::perms::owner_all);
   dir_.WriteFile("bin/drello.cfg", File({"sigdir"}, ""));
-  ProgramRun run = RunProgram(dir_ / "bin/spoolsum", {"PATH=" + (dir_ / "empty")}, dir_ / "cwd");
-  EXPECT_EQ(run.out, "no signature directory in config file\n");
+  RunResult run = RunProgram(dir_ / "bin/spoolsum", {"PATH=" + (dir_ / "empty")}, dir_ / "cwd");
+  EXPECT_EQ(run.output, "no signature directory in config file\n");
   EXPECT_EQ(run.exit_code, 19);
 }
 
 TEST_F(SpoolsumRun, DrelloFileWinsOverTheCurrentDirectory) {
   dir_.WriteFile("cfg/drello.cfg", File({"news"}, ""));
   dir_.WriteFile("cwd/drello.cfg", File({"sigdir"}, ""));
-  ProgramRun run = Run(Environment({}));
-  EXPECT_EQ(run.out, "no news directory in config file\n");
+  RunResult run = Run(Environment({}));
+  EXPECT_EQ(run.output, "no news directory in config file\n");
   EXPECT_EQ(run.exit_code, 20);
 }
 
@@ -547,8 +557,8 @@ TEST_F(SpoolsumRun, DrelloEndingInASeparator) {
 TEST_F(SpoolsumRun, ADirectoryNamedDrelloCfgIsNoFile) {
   dir_.MakeDir("cfg/drello.cfg");
   dir_.MakeDir("cwd/drello.cfg");
-  ProgramRun run = Run(Environment({}));
-  EXPECT_EQ(run.out, Joined(kNotFoundLines));
+  RunResult run = Run(Environment({}));
+  EXPECT_EQ(run.output, Joined(kNotFoundLines));
   EXPECT_EQ(run.exit_code, 14);
 }
 
@@ -556,8 +566,8 @@ TEST_F(SpoolsumRun, AnUnreadableFileIsNotFound) {
   dir_.WriteFile("cfg/drello.cfg", File({}, ""));
   chmod((dir_ / "cfg/drello.cfg").c_str(), 0);
   dir_.OpenToAll();
-  ProgramRun run = Run(Environment({}), true);
-  EXPECT_EQ(run.out, Joined(kNotFoundLines));
+  RunResult run = Run(Environment({}), true);
+  EXPECT_EQ(run.output, Joined(kNotFoundLines));
   EXPECT_EQ(run.exit_code, 14);
 }
 

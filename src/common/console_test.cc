@@ -5,16 +5,16 @@
 #include <cmath>
 #include <string>
 
-#include "common/common_test_support.h"
 #include "platform/exit_chain.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "support/test_support.h"
 
 namespace {
 
-using common_test::CapturedScreen;
-using common_test::Sgr;
-using common_test::TempDir;
+using testsupport::CapturedScreen;
+using testsupport::Sgr;
+using testsupport::TempDir;
 
 // Console output as plain text, and a known starting colour.
 class ConsoleTest : public ::testing::Test {
@@ -343,7 +343,7 @@ TEST_F(ColorFileTest, MissingFileIsReportedByTheFileDiagnostic) {
 }
 
 TEST_F(ColorFileTest, NameIsCutTo66Characters) {
-  common_test::ScopedEnv drive("DRELLO_DRIVE_T", dir_.path().c_str());
+  testsupport::ScopedEnv drive("DRELLO_DRIVE_T", dir_.path().c_str());
   std::string name = std::string(59, 'c') + ".txt";  // "T:\\" and this make 66
   dir_.WriteFile(name, "shown\r\n");
   EXPECT_TRUE(ShowColorFile("T:\\" + name + "more"));

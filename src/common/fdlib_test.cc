@@ -6,16 +6,17 @@
 
 #include <string>
 
-#include "common/common_test_support.h"
 #include "common/console.h"
+#include "platform/screen.h"
 #include "platform/text_file.h"
+#include "support/test_support.h"
 
 namespace {
 
-using common_test::CapturedScreen;
-using common_test::ScopedEnv;
-using common_test::Sgr;
-using common_test::TempDir;
+using testsupport::CapturedScreen;
+using testsupport::ScopedEnv;
+using testsupport::Sgr;
+using testsupport::TempDir;
 
 // Drive T: is a scratch directory, so the names the tests bind have a known
 // length whatever the system's temporary directory is.
@@ -62,7 +63,7 @@ TEST_F(FdlibTest, RewriteOfAReadOnlyFileSaysAccessDenied) {
   platform::TextFile f;
   FdAssign(f, "T:\\ro.txt");
   {
-    common_test::UnprivilegedScope user;
+    testsupport::UnprivilegedScope user;
     if (!user.active()) GTEST_SKIP() << "cannot act as an ordinary user";
     EXPECT_FALSE(FdRewrite(f));
   }

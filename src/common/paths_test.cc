@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "common/common_test_support.h"
 #include "platform/environment.h"
+#include "support/test_support.h"
 
 namespace {
 
-using common_test::ScopedCwd;
-using common_test::ScopedEnv;
-using common_test::TempDir;
+using testsupport::ScopedCwd;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
 
 // The number of open file descriptors of this process.
 int OpenDescriptors() {
@@ -73,7 +73,7 @@ TEST_F(FileExistsTest, AReadOnlyFileIsFoundAnUnreadableOneIsNot) {
   dir_.WriteFile("secret.cfg", "x");
   chmod((dir_ / "secret.cfg").c_str(), 0);
   dir_.OpenToAll();
-  common_test::UnprivilegedScope user;
+  testsupport::UnprivilegedScope user;
   if (!user.active()) GTEST_SKIP() << "cannot act as an ordinary user";
   EXPECT_TRUE(FileExists("T:\\ro.cfg"));  // a file only to read is found
   EXPECT_FALSE(FileExists("T:\\secret.cfg"));
@@ -225,7 +225,7 @@ TEST_F(SearchFileTest, DirectoriesAndUnreadableFilesAreSkipped) {
   chmod((dir_ / "p1/drello.cfg").c_str(), 0);
   dir_.OpenToAll();
   UseEnvironment({"PATH=" + (dir_ / "p1") + ":" + (dir_ / "p2")});
-  common_test::UnprivilegedScope user;
+  testsupport::UnprivilegedScope user;
   if (!user.active()) GTEST_SKIP() << "cannot act as an ordinary user";
   std::string path;
   EXPECT_TRUE(SearchFile("drello.cfg", &path));
@@ -237,7 +237,7 @@ TEST_F(SearchFileTest, AReadOnlyFileIsFound) {
   chmod((dir_ / "p1/drello.cfg").c_str(), 0444);
   dir_.OpenToAll();
   UseEnvironment({"PATH=" + (dir_ / "p1")});
-  common_test::UnprivilegedScope user;
+  testsupport::UnprivilegedScope user;
   if (!user.active()) GTEST_SKIP() << "cannot act as an ordinary user";
   std::string path;
   EXPECT_TRUE(SearchFile("drello.cfg", &path));
