@@ -25,7 +25,7 @@ TEST(Grpdirs, FirstRunCreatesEveryLevelSecondRunFindsThem) {
   Site site;
   const std::string active = "comp.sys.ibm;world;30;1;17\r\ncomp.sys.mac;world;30;0;0\r\njunk;local;7;0;0\r\n";
   site.WriteFile("lib/news/active", active);
-  news_test::Run run = RunProgram(site, "grpdirs");
+  testsupport::RunResult run = RunProgram(site, "grpdirs");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, Expect(site, {
                                          "Creating \"N\\comp\"... OK",
@@ -73,7 +73,7 @@ TEST(Grpdirs, FailuresEndTheRunWithCodeZero) {
     Site site;
     site.WriteFile("lib/news/active", "a.x;world;1;0;0\nb.y;world;1;0;0\nc;world;1;0;0\n");
     c.prepare(site);
-    news_test::Run run = RunProgram(site, "grpdirs");
+    testsupport::RunResult run = RunProgram(site, "grpdirs");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.output, Expect(site, c.output));
     EXPECT_FALSE(site.Exists("news/c"));  // nothing after the failure
@@ -101,7 +101,7 @@ TEST(Grpdirs, StartUpFailuresComeFirst) {
       site.WriteFile("lib/news/headers", c.headers);
     else
       std::filesystem::remove(site / "lib/news/headers");
-    news_test::Run run = RunProgram(site, "grpdirs");
+    testsupport::RunResult run = RunProgram(site, "grpdirs");
     std::string expected = c.output;
     if (size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, site.root());
     EXPECT_EQ(run.output, expected);
@@ -116,7 +116,7 @@ TEST(Grpdirs, NamesAndFoldersThatNeedCare) {
   // after a group in one case has been made below it in the other.
   site.MakeDir("news/Comp");
   site.WriteFile("lib/news/active", "comp.x;w;1;0;0\nComp.y;w;1;0;0\ncomp.y;w;1;0;0\nsingle;w;1;0;0\n");
-  news_test::Run run = RunProgram(site, "grpdirs");
+  testsupport::RunResult run = RunProgram(site, "grpdirs");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, Expect(site, {
                                          "Directory \"N\\comp\" already exists.",
@@ -139,7 +139,7 @@ TEST(Grpdirs, NewsValueEndingInASeparator) {
               "news;" + site.root() + "/news/");
   site.WriteFile("drello.cfg", cfg);
   site.WriteFile("lib/news/active", "a.b;w;1;0;0\n");
-  news_test::Run run = RunProgram(site, "grpdirs");
+  testsupport::RunResult run = RunProgram(site, "grpdirs");
   EXPECT_EQ(run.output, "Creating \"" + site.root() + "/news/\\a\"... OK\nCreating \"" + site.root() +
                             "/news/\\a\\b\"... OK\n");
   EXPECT_TRUE(site.IsDirectory("news/a/b"));
@@ -148,7 +148,7 @@ TEST(Grpdirs, NewsValueEndingInASeparator) {
 TEST(Grpdirs, EmptyActiveFileCreatesNothing) {
   Site site;
   site.WriteFile("lib/news/active", "");
-  news_test::Run run = RunProgram(site, "grpdirs");
+  testsupport::RunResult run = RunProgram(site, "grpdirs");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, "");
 }
@@ -160,7 +160,7 @@ TEST(Grpdirs, TenThousandGroups) {
     active += "h" + std::to_string(i % 10) + ".s" + std::to_string(i % 100) + ".g" + std::to_string(i) +
               ";world;30;0;0\n";
   site.WriteFile("lib/news/active", active);
-  news_test::Run run = RunProgram(site, "grpdirs");
+  testsupport::RunResult run = RunProgram(site, "grpdirs");
   EXPECT_EQ(run.exit_code, 0);
   auto count = [](const std::string& text, const std::string& what) {
     size_t n = 0;

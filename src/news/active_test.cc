@@ -11,9 +11,9 @@
 
 namespace {
 
-using news_test::Console;
 using news_test::RunProgram;
 using news_test::Site;
+using testsupport::CapturedScreen;
 
 std::vector<std::string> Lines(bool with_numbers = true) {
   std::vector<std::string> lines;
@@ -45,7 +45,7 @@ TEST(ActiveFile, ReadsEachLineIntoAnEntry) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     Site site;
-    Console console;
+    CapturedScreen console;
     site.WriteFile("lib/news/active", std::string(c.line) + "\r\n");
     ASSERT_TRUE(ReadActive());
     ASSERT_NE(GroupList, nullptr);
@@ -81,7 +81,7 @@ TEST(ActiveFile, BadLinesNameTheFieldAndTheLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
     Site site;
-    Console console;
+    CapturedScreen console;
     site.WriteFile("lib/news/active", c.content);
     EXPECT_FALSE(ReadActive());
     EXPECT_EQ(console.Text(), std::string("\nError: ") + c.message + "\n");
@@ -94,7 +94,7 @@ TEST(ActiveFile, ReadsDosAndUnixLineEndsAlike) {
                               "a;w;1;2;3\r\nb.c;l;4;5;6", "a;w;1;2;3\nb.c;l;4;5;6\r\n\x1a"}) {
     SCOPED_TRACE(content);
     Site site;
-    Console console;
+    CapturedScreen console;
     site.WriteFile("lib/news/active", content);
     ASSERT_TRUE(ReadActive());
     EXPECT_EQ(Lines(), (std::vector<std::string>{"a;w;1;2;3", "b.c;l;4;5;6"}));
@@ -103,7 +103,7 @@ TEST(ActiveFile, ReadsDosAndUnixLineEndsAlike) {
 
 TEST(ActiveFile, EmptyFileGivesEmptyTable) {
   Site site;
-  Console console;
+  CapturedScreen console;
   site.WriteFile("lib/news/active", "");
   ASSERT_TRUE(ReadActive());
   EXPECT_EQ(GroupList, nullptr);
@@ -112,14 +112,14 @@ TEST(ActiveFile, EmptyFileGivesEmptyTable) {
 
 TEST(ActiveFile, MissingFileIsReported) {
   Site site;
-  Console console;
+  CapturedScreen console;
   EXPECT_FALSE(ReadActive());
   EXPECT_EQ(console.Text(), "\nError: No " + site.root() + "/lib/news/active file found. \n");
 }
 
 TEST(ActiveFile, HundredThousandGroupsLoadLinkAndWriteBack) {
   Site site;
-  Console console;
+  CapturedScreen console;
   std::string content;
   for (int i = 0; i < 100000; ++i)
     content += "h" + std::to_string(i % 37) + ".g" + std::to_string(i) + ";world;30;" + std::to_string(i) + ";" +
@@ -144,7 +144,7 @@ TEST(FindGroup, MatchesExactlyAndListsOnStar) {
   Site site;
   site.WriteFile("lib/news/active", "comp.sys.ibm;world;30;1;17\nmisc.test;local;7;0;0\n");
   {
-    Console console;
+    CapturedScreen console;
     ASSERT_TRUE(ReadActive());
     ASSERT_NE(FindGroup("comp.sys.ibm"), nullptr);
     EXPECT_EQ(FindGroup("comp.sys.ibm")->High, 17u);
@@ -154,7 +154,7 @@ TEST(FindGroup, MatchesExactlyAndListsOnStar) {
     EXPECT_EQ(FindGroup(""), nullptr);
     EXPECT_EQ(console.Text(), "");  // only "*" writes
   }
-  Console terminal(true);
+  CapturedScreen terminal(true);
   EXPECT_EQ(FindGroup("*"), nullptr);
   // Each name in yellow (PC 14, ANSI 93 on black) on its own line.
   std::string text = terminal.Text();
@@ -163,7 +163,7 @@ TEST(FindGroup, MatchesExactlyAndListsOnStar) {
 
 TEST(FindGroup, LongNameIsCutBeforeComparing) {
   Site site;
-  Console console;
+  CapturedScreen console;
   std::string name60(60, 'n');
   site.WriteFile("lib/news/active", name60 + "xxxxx;world;1;2;3\n");
   ASSERT_TRUE(ReadActive());
@@ -174,7 +174,7 @@ TEST(FindGroup, LongNameIsCutBeforeComparing) {
 // untouched file keeps its exact bytes (here its LF line ends).
 TEST(SaveActive, WritesBackOnlyWhenChanged) {
   Site site;
-  Console console;
+  CapturedScreen console;
   const std::string original = "comp.sys.ibm;world;30;1;17\nmisc.test;local;7;0;65535\n";
   site.WriteFile("lib/news/active", original);
   ASSERT_TRUE(ReadActive());
@@ -205,7 +205,7 @@ TEST(SaveActive, FailedRewriteKeepsTheOldFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Site site;
-    Console console;
+    CapturedScreen console;
     const std::string original = "comp.sys.ibm;world;30;1;17\r\n";
     site.WriteFile("lib/news/active", original);
     ASSERT_TRUE(ReadActive());
@@ -241,8 +241,8 @@ TEST(SaveActive, NoPermissionKeepsTheOldFile) {
     chmod((site / "lib/news/active").c_str(), c.file);
     chmod((site / "lib/news").c_str(), c.folder);
     const std::string expected = "Error: Access Denied: Rewriting " + site.root() + c.message + "\n";
-    int code = news_test::RunUnprivileged([&] {
-      Console console;
+    int code = testsupport::RunUnprivileged([&] {
+      CapturedScreen console;
       if (!ReadActive()) return 4;
       GroupList->High = 18;
       bool written = WriteActive();
@@ -261,17 +261,17 @@ TEST(SaveActiveProgram, RaisedGroupIsSavedAtExitAndOnlyThen) {
   const std::string original = "comp.sys.ibm;world;30;1;17\nmisc.test;local;7;0;0\n";
   site.WriteFile("lib/news/active", original);
 
-  news_test::Run run = RunProgram(site, "news_demo", "load");
+  testsupport::RunResult run = RunProgram(site, "news_demo", {"load"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, "groups: 2\n");
   EXPECT_EQ(site.ReadFile("lib/news/active"), original);
 
-  run = RunProgram(site, "news_demo", "raise comp.sys.ibm");
+  run = RunProgram(site, "news_demo", {"raise", "comp.sys.ibm"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(site.ReadFile("lib/news/active"), "comp.sys.ibm;world;30;1;18\r\nmisc.test;local;7;0;0\r\n");
 
   site.MakeDir("lib/news/active.new");
-  run = RunProgram(site, "news_demo", "raise misc.test");
+  run = RunProgram(site, "news_demo", {"raise", "misc.test"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, "misc.test;local;7;0;1\nError: Access Denied: Rewriting " + site.root() +
                             "/lib/news/active.new\n");
@@ -289,7 +289,7 @@ TEST(SaveActiveProgram, LoadFailuresEndTheProgramWithCodeZero) {
   for (const Case& c : cases) {
     Site site;
     if (c.active) site.WriteFile("lib/news/active", c.active);
-    news_test::Run run = RunProgram(site, "news_demo", "raise a");
+    testsupport::RunResult run = RunProgram(site, "news_demo", {"raise", "a"});
     std::string expected = c.output;
     if (size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, site.root());
     EXPECT_EQ(run.output, expected);

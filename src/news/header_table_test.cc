@@ -4,8 +4,8 @@
 
 namespace {
 
-using news_test::Console;
 using news_test::Site;
+using testsupport::CapturedScreen;
 
 struct Listed {
   std::string name;
@@ -25,7 +25,7 @@ std::ostream& operator<<(std::ostream& os, const Listed& l) {
 
 TEST(HeaderSettings, LinesOfTheHeadersFile) {
   Site site;
-  Console console;
+  CapturedScreen console;
   site.WriteFile("lib/news/headers",
                  "# comment\r\n"
                  "\r\n"
@@ -71,7 +71,7 @@ TEST(HeaderSettings, CaseSenseAndColours) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
     Site site;
-    Console console;
+    CapturedScreen console;
     site.WriteFile("lib/news/headers", c.content);
     EXPECT_EQ(ReadHeaderSettings(), c.ok);
     if (c.ok) {
@@ -87,7 +87,7 @@ TEST(HeaderSettings, CaseSenseAndColours) {
 
 TEST(HeaderSettings, MissingFileIsReported) {
   Site site;
-  Console console;
+  CapturedScreen console;
   std::filesystem::remove(site / "lib/news/headers");
   EXPECT_FALSE(ReadHeaderSettings());
   // The path is written with backslashes, as the file wrappers were given it.
@@ -100,7 +100,7 @@ TEST(HeaderSettingsDeathTest, BadColourEndsTheProgramWithCodeZero) {
   site.WriteFile("lib/news/headers", "COL;14\n");
   EXPECT_EXIT(
       {
-        Console console;
+        CapturedScreen console;
         LoadHeaderSettings();
       },
       ::testing::ExitedWithCode(0), "");
@@ -135,7 +135,7 @@ TEST(MatchHeaderLine, RecordsValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.headers) + " / " + c.lines[0]);
     Site site;
-    Console console;
+    CapturedScreen console;
     site.WriteFile("lib/news/headers", c.headers);
     ASSERT_TRUE(ReadHeaderSettings());
     ClearHeaderValues();
@@ -149,7 +149,7 @@ TEST(MatchHeaderLine, RecordsValues) {
 
 TEST(MatchHeaderLine, NameWithoutColonRecordsUnderItsOwnName) {
   Site site;
-  Console console;
+  CapturedScreen console;
   site.WriteFile("lib/news/headers", "Subject\n");
   ASSERT_TRUE(ReadHeaderSettings());
   EXPECT_TRUE(MatchHeaderLine("Subjects: many", false, false));
@@ -164,10 +164,10 @@ TEST(MatchHeaderLine, ShowsListedLinesInTheirColours) {
   Site site;
   site.WriteFile("lib/news/headers", "COL;2;13\nFrom:;IGNORE\nSubject:;HILIGHT\nDate:\n");
   {
-    Console console;
+    CapturedScreen console;
     ASSERT_TRUE(ReadHeaderSettings());
   }
-  Console console(true);
+  CapturedScreen console(true);
   EXPECT_TRUE(MatchHeaderLine("From: joe", true, false));  // hidden
   EXPECT_TRUE(MatchHeaderLine("Subject:  Hi", true, false));
   EXPECT_TRUE(MatchHeaderLine("Date: today", true, false));
@@ -184,7 +184,7 @@ TEST(MatchHeaderLine, ShowsListedLinesInTheirColours) {
 
 TEST(ShowHeaderLine, LineWithoutColonIsAllValue) {
   Site site;
-  Console console(true);
+  CapturedScreen console(true);
   LowColour = 3;
   ShowHeaderLine("no colon here", false);
   std::string text = console.Text();

@@ -27,7 +27,7 @@ class PagerTerminal : public ::testing::Test {
   void Start(const std::string& extra_args = "") {
     site_.WriteFile("lib/news/active", "comp.sys.ibm;world;30;1;17\r\n");
     site_.WriteFile("news/article", std::string(kArticle) + Body(30));
-    std::vector<std::string> argv = {news_test::BinDir() + "/news_demo", "page", site_ / "news/article"};
+    std::vector<std::string> argv = {testsupport::ProgramPath("news_demo"), "page", site_ / "news/article"};
     if (!extra_args.empty()) argv.push_back(extra_args);
     ASSERT_TRUE(term_.Start(argv, {"DRELLO=" + site_.root()}, site_.root()));
   }

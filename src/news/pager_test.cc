@@ -9,8 +9,8 @@
 
 namespace {
 
-using news_test::Console;
 using news_test::Site;
+using testsupport::CapturedScreen;
 
 // An article with the sample site's listed headers (Message-ID hidden,
 // Subject highlighted), one unlisted header, and the body lines given.
@@ -41,7 +41,7 @@ struct Shown {
 
 Shown Display(const Site& site, const std::string& article, const std::string& keys, bool verbose = false,
               bool rot13 = false) {
-  Console console;
+  CapturedScreen console;
   site.WriteFile("news/article", article);
   EXPECT_TRUE(ReadHeaderSettings());
   platform::FeedKeys(keys);
@@ -71,7 +71,7 @@ const Page kHeaderPage = {"", "Article 0 in :", "From: joe@marmot (Joe Sample)",
 
 TEST(PageArticle, SilentScanRecordsHeadersAndShowsNothing) {
   Site site;
-  Console console;
+  CapturedScreen console;
   ASSERT_TRUE(ReadHeaderSettings());
   site.WriteFile("news/article", Article(Numbered(30)));
   EXPECT_EQ(PageArticle(site / "news/article", false, false, false), '@');

@@ -6,8 +6,8 @@
 
 namespace {
 
-using news_test::Console;
 using news_test::Site;
+using testsupport::CapturedScreen;
 
 void TwoLines(platform::TextFile& f) {
   platform::TextWriteLine(f, "one");
@@ -16,7 +16,7 @@ void TwoLines(platform::TextFile& f) {
 
 TEST(ReplaceTextFile, NewContentReplacesOldAndNothingIsLeftBeside) {
   Site site;
-  Console console;
+  CapturedScreen console;
   site.WriteFile("lib/news/seq", "a much longer old content that must not survive in part\r\n");
   ASSERT_TRUE(ReplaceTextFile(site / "lib/news/seq", TwoLines));
   EXPECT_EQ(site.ReadFile("lib/news/seq"), "one\r\ntwo\r\n");
@@ -26,7 +26,7 @@ TEST(ReplaceTextFile, NewContentReplacesOldAndNothingIsLeftBeside) {
 
 TEST(ReplaceTextFile, CreatesAMissingFile) {
   Site site;
-  Console console;
+  CapturedScreen console;
   ASSERT_TRUE(ReplaceTextFile(site / "lib/news/seq", TwoLines));
   EXPECT_EQ(site.ReadFile("lib/news/seq"), "one\r\ntwo\r\n");
 }
@@ -35,7 +35,7 @@ TEST(ReplaceTextFile, CreatesAMissingFile) {
 // the temporary file away again.
 TEST(ReplaceTextFile, FailedRenameRemovesTheTemporaryFile) {
   Site site;
-  Console console;
+  CapturedScreen console;
   site.MakeDir("lib/news/seq/inside");
   EXPECT_FALSE(ReplaceTextFile(site / "lib/news/seq", TwoLines));
   EXPECT_EQ(console.Text().rfind("Error: ", 0), 0u);
@@ -47,7 +47,7 @@ TEST(ReplaceTextFile, FailedRenameRemovesTheTemporaryFile) {
 
 TEST(ReplaceTextFile, MissingFolderIsReported) {
   Site site;
-  Console console;
+  CapturedScreen console;
   EXPECT_FALSE(ReplaceTextFile(site / "lib/nothere/seq", TwoLines));
   EXPECT_EQ(console.Text(), "Error: Path Not Found: Rewriting " + site.root() + "/lib/nothere/seq.new\n");
 }

@@ -8,8 +8,8 @@
 
 namespace {
 
-using news_test::Console;
 using news_test::Site;
+using testsupport::CapturedScreen;
 
 TEST(NextSequence, HandsOutTheNumberAndLeavesTheNext) {
   struct Case {
@@ -37,7 +37,7 @@ TEST(NextSequence, HandsOutTheNumberAndLeavesTheNext) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content ? c.content : "(none)");
     Site site;
-    Console console;
+    CapturedScreen console;
     if (c.content) site.WriteFile("lib/news/seq", c.content);
     EXPECT_EQ(NextSequence(), c.result);
     EXPECT_EQ(site.ReadFile("lib/news/seq"), c.left);
@@ -48,7 +48,7 @@ TEST(NextSequence, HandsOutTheNumberAndLeavesTheNext) {
 
 TEST(NextSequence, SuccessiveCallsCountOn) {
   Site site;
-  Console console;
+  CapturedScreen console;
   site.WriteFile("lib/news/seq", "9998\r\n");
   EXPECT_EQ(NextSequence(), "9998");
   EXPECT_EQ(NextSequence(), "9999");
@@ -66,7 +66,7 @@ TEST(NextSequenceDeathTest, FailedRewriteEndsAndKeepsTheFile) {
   site.MakeDir("lib/news/seq.new");
   EXPECT_EXIT(
       {
-        Console console;
+        CapturedScreen console;
         NextSequence();
       },
       ::testing::ExitedWithCode(0), "");
@@ -78,7 +78,7 @@ TEST(NextSequenceProgram, RewriteFailureIsShown) {
   site.WriteFile("lib/news/active", "");
   site.WriteFile("lib/news/seq", "0005\r\n");
   site.MakeDir("lib/news/seq.new");
-  news_test::Run run = news_test::RunProgram(site, "news_demo", "seq");
+  testsupport::RunResult run = news_test::RunProgram(site, "news_demo", {"seq"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, "Error: Access Denied: Rewriting " + site.root() + "/lib/news/seq.new\n");
   EXPECT_EQ(site.ReadFile("lib/news/seq"), "0005\r\n");
@@ -86,7 +86,7 @@ TEST(NextSequenceProgram, RewriteFailureIsShown) {
 
 TEST(EnsureNewsLog, CreatesOnlyAMissingLog) {
   Site site;
-  Console console;
+  CapturedScreen console;
   EnsureNewsLog();
   EXPECT_TRUE(site.Exists("spool/news/logfile"));
   EXPECT_EQ(site.ReadFile("spool/news/logfile"), "");
@@ -102,8 +102,8 @@ TEST(EnsureNewsLog, WriteOnlyLogIsKept) {
   for (const char* dir : {"", "spool", "spool/news"}) chmod((site / dir).c_str(), 0777);
   site.WriteFile("spool/news/logfile", "kept\r\n");
   chmod((site / "spool/news/logfile").c_str(), 0222);
-  int code = news_test::RunUnprivileged([] {
-    Console console;
+  int code = testsupport::RunUnprivileged([] {
+    CapturedScreen console;
     EnsureNewsLog();
     return console.Text().empty() ? 0 : 5;
   });
@@ -116,7 +116,7 @@ TEST(EnsureNewsLogProgram, MissingSpoolFolderEndsTheProgram) {
   Site site;
   site.WriteFile("lib/news/active", "a;w;1;2;3\n");
   std::filesystem::remove_all(site / "spool/news");
-  news_test::Run run = news_test::RunProgram(site, "news_demo", "load");
+  testsupport::RunResult run = news_test::RunProgram(site, "news_demo", {"load"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, "Error: Path Not Found: Rewriting " + site.root() + "/spool/news/logfile\n");
 }

@@ -5,12 +5,12 @@
 
 namespace {
 
-using news_test::Console;
 using news_test::Site;
+using testsupport::CapturedScreen;
 
 TEST(ExpandTemplate, Codes) {
   Site site;
-  Console console;
+  CapturedScreen console;
   site.WriteFile("lib/news/headers",
                  "From:\nReply-To:\nSubject:\nNewsgroups:\nMessage-ID:\nDistribution:\nPath:\n");
   ASSERT_TRUE(ReadHeaderSettings());
