@@ -11,7 +11,7 @@ using joblist_test::Site;
 
 // Runs the listing of the sample site on an 80 x 25 terminal.
 void RunListing(termtest::Terminal* t, const Site& site) {
-  ASSERT_TRUE(t->Start({joblist_test::Program("joblist")}, {"DRELLO=" + site.root()}, site.root()));
+  ASSERT_TRUE(t->Start({testsupport::ProgramPath("joblist")}, {"DRELLO=" + site.root()}, site.root()));
   ASSERT_TRUE(t->WaitExit());
   ASSERT_EQ(t->exit_code(), 0);
 }

@@ -15,9 +15,9 @@
 namespace {
 
 using joblist_test::LinesAfterBanner;
-using joblist_test::Outcome;
 using joblist_test::RunJoblist;
 using joblist_test::Site;
+using testsupport::RunResult;
 
 uint16_t Date(int year, int month, int day) {
   return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);
@@ -125,7 +125,7 @@ TEST(QueueFileNameTest, RefusesWhatCouldLeaveTheDirectory) {
 TEST(JoblistListingTest, ExactLinesIntoAPipe) {
   Site site;
   joblist_test::MakeListingSite(site);
-  Outcome run = RunJoblist(site, {});
+  RunResult run = RunJoblist(site, {});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "escape sequence in plain output";
   EXPECT_EQ(joblist_test::SortJobLines(LinesAfterBanner(run.output)), joblist_test::ListingLines())
@@ -138,7 +138,7 @@ TEST(JoblistListingTest, ArgumentsOtherThanDeleteList) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"-?"}, {"0042"}, {"-x", "0042"}, {"??"}}) {
     SCOPED_TRACE(args[0]);
-    Outcome run = RunJoblist(site, args);
+    RunResult run = RunJoblist(site, args);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(joblist_test::SortJobLines(LinesAfterBanner(run.output)), joblist_test::ListingLines());
   }
@@ -148,14 +148,14 @@ TEST(JoblistListingTest, ArgumentsOtherThanDeleteList) {
 TEST(JoblistListingTest, QuestionMarkShowsOnlyTheUsage) {
   Site site;
   joblist_test::MakeListingSite(site);
-  Outcome run = RunJoblist(site, {"?"});
+  RunResult run = RunJoblist(site, {"?"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(LinesAfterBanner(run.output), (std::vector<std::string>{"", "Usage: joblist [-d jobnumber]", ""}));
 }
 
 TEST(JoblistListingTest, NoSystemsFile) {
   Site site;
-  Outcome run = RunJoblist(site, {});
+  RunResult run = RunJoblist(site, {});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(LinesAfterBanner(run.output), (std::vector<std::string>{"Error: No L.sys file found."}));
 }
@@ -168,7 +168,7 @@ TEST(JoblistListingTest, CommandFileNameCannotLeadOutOfTheQueue) {
   site.Queue("rat/..\\zz.c", "S D.rat\n");
   site.Queue("zz.b", "C secret\nR root\n");
   site.Queue("zz.d", "secret data");
-  Outcome run = RunJoblist(site, {});
+  RunResult run = RunJoblist(site, {});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(LinesAfterBanner(run.output),
             (std::vector<std::string>{"", "rat:", ".\\zz" + std::string(16, ' ') + "0  ??? 00 00:00 "}));
@@ -189,7 +189,7 @@ void MakeDeleteSite(const Site& site) {
   for (const char* name : {"foobar/a0042.c", "foobar/a0042.d", "foobar/a0043.c", "foobar/a0043.d",
                            "abcd/a0042.c", "abcd/a0042.d", "a0042.c", "a0042.d", "marmot/a0043.b"})
     site.Queue(name, "x");
-  for (const char* name : {"a0042.c", "a0042.d", "spool/a0042.c", "spool/a0042.d"}) site.Write(name, "outside");
+  for (const char* name : {"a0042.c", "a0042.d", "spool/a0042.c", "spool/a0042.d"}) site.WriteFile(name, "outside");
 }
 
 std::vector<std::string> Without(std::vector<std::string> all, const std::vector<std::string>& gone) {
@@ -237,11 +237,11 @@ TEST(JoblistDeleteTest, DeletesDescriptionDataAndCommandFile) {
     site.Queue("marmot/A0042.B", c.description);
     std::vector<std::string> before = site.Files();
     for (const char* flag : {"-d", "-D"}) {
-      Outcome run = RunJoblist(site, {flag, "0042"});
+      RunResult run = RunJoblist(site, {flag, "0042"});
       EXPECT_EQ(run.exit_code, 0);
       EXPECT_EQ(LinesAfterBanner(run.output), c.output) << flag;
       EXPECT_EQ(site.Files(), Without(before, c.deleted)) << flag;
-      for (const std::string& name : c.deleted) site.Write(name, "x");
+      for (const std::string& name : c.deleted) site.WriteFile(name, "x");
       site.Queue("marmot/A0042.B", c.description);
     }
   }
@@ -253,9 +253,9 @@ TEST(JoblistDeleteTest, InvalidJobNumbersDeleteNothing) {
   site.Queue("marmot/A0042.B", "F D.foobarA0042\n");
   // Without the check, "/../../../x" would read spool/x.B through the
   // folder marmot/A and delete what it names.
-  site.Write("spool/uucp/marmot/A/keep", "x");
-  site.Write("spool/x.B", "F D.foobarA0042\n");
-  site.Write("spool/uucp/marmot/A../x.B", "F D.foobarA0042\n");
+  site.WriteFile("spool/uucp/marmot/A/keep", "x");
+  site.WriteFile("spool/x.B", "F D.foobarA0042\n");
+  site.WriteFile("spool/uucp/marmot/A../x.B", "F D.foobarA0042\n");
   std::vector<std::string> before = site.Files();
   struct Case {
     std::vector<std::string> args;
@@ -272,7 +272,7 @@ TEST(JoblistDeleteTest, InvalidJobNumbersDeleteNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
-    Outcome run = RunJoblist(site, c.args);
+    RunResult run = RunJoblist(site, c.args);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(LinesAfterBanner(run.output), std::vector<std::string>{c.error});
     EXPECT_EQ(site.Files(), before);
@@ -290,10 +290,10 @@ TEST(JoblistDeleteTest, SysnameNamesTheDeletionsDirectoryAndLognameTheListings) 
   site.SetTime("spool/uucp/marmot/a0042.b", 2024, 9, 20, 14, 5);
   std::vector<std::string> before = site.Files();
 
-  Outcome list = RunJoblist(site, {});
+  RunResult list = RunJoblist(site, {});
   EXPECT_EQ(LinesAfterBanner(list.output),
             (std::vector<std::string>{"", "foobar:", "0042  joe         100  SEP 20 14:05 rmail bob"}));
-  Outcome del = RunJoblist(site, {"-d", "0042"});
+  RunResult del = RunJoblist(site, {"-d", "0042"});
   EXPECT_EQ(del.exit_code, 0);
   EXPECT_EQ(LinesAfterBanner(del.output), kDeleting);
   EXPECT_EQ(site.Files(), before);
@@ -362,9 +362,9 @@ TEST(JoblistDeleteTest, UndeletableFileStopsWithTheDosErrorAfterTheEarlierDelete
     MakeDeleteSite(site);
     site.Queue("marmot/A0042.B", "F D.foobarA0042\n");
     std::vector<std::string> before = site.Files();
-    Outcome run;
+    RunResult run;
     {
-      Undeletable lock(site.Path(c.locked));
+      Undeletable lock(site / c.locked);
       if (!lock.works()) GTEST_SKIP() << "no way to make a file undeletable here";
       if (c.needs_single_file_lock && lock.whole_folder()) continue;
       run = RunJoblist(site, {"-d", "0042"});

@@ -1,57 +1,34 @@
 // A scratch site for the joblist tests: drello.cfg, L.sys and queue files
-// with fixed dates, removed when the test ends, and a way to run the built
-// joblist on it with its output going into a pipe.
+// with fixed dates, removed when the test ends, a way to run the built
+// joblist on it with its output going into a pipe, and the listing's sample
+// site with the lines expected of it.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace joblist_test {
 
-namespace fs = std::filesystem;
-
-class Site {
+// A site folder with lib/uucp, spool/uucp and drello.cfg.
+class Site : public testsupport::TempDir {
  public:
   explicit Site(const std::string& sysname = "marmot", const std::string& logname = "marmot") {
-    std::string pattern = (fs::temp_directory_path() / "joblist_test.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    root_ = pattern;
-    for (const char* dir : {"lib/uucp", "spool/uucp", "sig", "news", "log"}) fs::create_directories(root_ + "/" + dir);
-    Write("drello.cfg", "sysname;" + sysname + "\nlogname;" + logname +
-                            "\nuser;joe\nhandle;Joe Sample\nspool;" + root_ + "/spool\nlibdir;" + root_ +
-                            "/lib\nsigdir;" + root_ + "/sig\nnews;" + root_ + "/news\nlogfile;" + root_ +
-                            "/log/uucp.log\noinit;ATZ\niinit;ATS0=1\nport;0\n");
+    for (const char* dir : {"lib/uucp", "spool/uucp", "sig", "news", "log"}) MakeDir(dir);
+    WriteFile("drello.cfg", testsupport::SiteConfig(root(), sysname, logname));
   }
-  ~Site() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  Site(const Site&) = delete;
-  Site& operator=(const Site&) = delete;
 
-  const std::string& root() const { return root_; }
-  std::string Path(const std::string& name) const { return root_ + "/" + name; }
+  const std::string& root() const { return path(); }
 
-  // Writes a file below the site's folder, making its folders.
-  void Write(const std::string& name, const std::string& content) const {
-    fs::create_directories(fs::path(Path(name)).parent_path());
-    std::ofstream out(Path(name), std::ios::binary);
-    out << content;
-  }
-  void WriteSystems(const std::string& content) const { Write("lib/uucp/L.sys", content); }
+  void WriteSystems(const std::string& content) const { WriteFile("lib/uucp/L.sys", content); }
   // A queue file below spool/uucp.
-  void Queue(const std::string& name, const std::string& content) const { Write("spool/uucp/" + name, content); }
+  void Queue(const std::string& name, const std::string& content) const { WriteFile("spool/uucp/" + name, content); }
   void QueueSized(const std::string& name, size_t size) const { Queue(name, std::string(size, 'x')); }
 
   // Sets a file's modification time to a local date and time.
@@ -64,71 +41,18 @@ class Site {
     tm.tm_min = minute;
     tm.tm_isdst = -1;
     struct timeval times[2] = {{mktime(&tm), 0}, {mktime(&tm), 0}};
-    if (utimes(Path(name).c_str(), times) != 0) ADD_FAILURE() << "utimes " << name;
+    if (utimes((*this / name).c_str(), times) != 0) ADD_FAILURE() << "utimes " << name;
   }
-
-  bool Exists(const std::string& name) const { return fs::exists(Path(name)); }
-
-  // Every file below the site's folder (drello.cfg and L.sys included), as
-  // paths relative to it, sorted.
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(root_))
-      if (e.is_regular_file()) names.push_back(fs::relative(e.path(), root_).string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string root_;
 };
 
-// The path of a built program.
-inline std::string Program(const std::string& name) {
-  const char* dir = getenv("DRELLO_BIN_DIR");
-  return std::string(dir ? dir : "bin") + "/" + name;
-}
-
-struct Outcome {
-  std::string output;
-  int exit_code = -1;
-};
-
-// Runs joblist with the arguments on the site, its output into a pipe and
-// its input from /dev/null, and waits for it to end.
-inline Outcome RunJoblist(const Site& site, const std::vector<std::string>& args) {
-  Outcome run;
-  int out[2];
-  if (pipe(out) != 0) {
-    ADD_FAILURE() << "pipe";
-    return run;
-  }
-  std::string program = Program("joblist");
-  std::string drello = "DRELLO=" + site.root();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    dup2(out[1], 1);
-    dup2(out[1], 2);
-    close(out[0]);
-    std::vector<char*> argv{program.data()};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    putenv(drello.data());
-    chdir(site.root().c_str());
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
+// Runs joblist with the arguments on the site, from the site's folder, its
+// output into a pipe and its input from /dev/null, and waits for it to end.
+inline testsupport::RunResult RunJoblist(const Site& site, const std::vector<std::string>& args) {
+  testsupport::RunOptions options;
+  options.args = args;
+  options.env = {"DRELLO=" + site.root()};
+  options.cwd = site.root();
+  return testsupport::RunProgram(testsupport::ProgramPath("joblist"), options);
 }
 
 // The output after the banner (an empty line, two banner lines and an

@@ -2,16 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "common/config.h"
 #include "common/paths.h"
-#include "platform/screen.h"
+#include "support/test_support.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(CountColumn, Widths) {
   struct Case {
@@ -26,34 +21,28 @@ TEST(CountColumn, Widths) {
 class SpoolSummaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Short: the suite's paths hold at most 66 characters.
-    static int n = 0;
-    root_ = fs::path("/tmp") / ("ss" + std::to_string(getpid()) + "_" + std::to_string(++n));
-    fs::create_directories(root_ / "lib/uucp");
-    fs::create_directories(root_ / "spool/uucp");
-    config::SPOOL = (root_ / "spool").string();
-    config::LIBDIR = (root_ / "lib").string();
+    dir_.MakeDir("lib/uucp");
+    dir_.MakeDir("spool/uucp");
+    config::SPOOL = dir_ / "spool";
+    config::LIBDIR = dir_ / "lib";
     StartPaths();
-    platform::CaptureScreenOutput(&out_);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
-  void Systems(const std::string& text) { std::ofstream(root_ / "lib/uucp/L.sys") << text; }
+  void Systems(const std::string& text) { dir_.WriteFile("lib/uucp/L.sys", text); }
   void Queue(const std::string& system, const std::string& name, int n = 1) {
-    fs::create_directories(root_ / "spool/uucp" / system);
+    dir_.MakeDir("spool/uucp/" + system);
     for (int i = 0; i < n; ++i) {
       std::string file = n == 1 ? name : std::to_string(i) + name;
-      std::ofstream(root_ / "spool/uucp" / system / file) << "x";
+      dir_.WriteFile("spool/uucp/" + system + "/" + file, "x");
     }
   }
   std::string Run() {
     SpoolSummary();
-    platform::FlushScreen();
-    return out_;
+    return screen_.Text();
   }
 
-  fs::path root_;
-  std::string out_;
+  testsupport::TempDir dir_;
+  testsupport::CapturedScreen screen_;
 };
 
 TEST_F(SpoolSummaryTest, OneLinePerNeighbourWithFiles) {
@@ -62,7 +51,7 @@ TEST_F(SpoolSummaryTest, OneLinePerNeighbourWithFiles) {
   Queue("bar", "a.C", 12);   // either letter case counts
   Queue("bar", "x.X", 3);
   Queue("bar", "b.d", 4);    // data files are not counted
-  fs::create_directories(root_ / "spool/uucp/baz");  // empty: nothing written
+  dir_.MakeDir("spool/uucp/baz");  // empty: nothing written
   EXPECT_EQ(Run(),
             "foo       1 Cmd     ---        ---\n"
             "bar      12 Cmds     3 Xqts    ---\n");
