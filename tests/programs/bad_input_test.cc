@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "site_fixture.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -14,12 +14,18 @@ namespace fs = std::filesystem;
 
 class BadInputTest : public ::testing::Test {
  protected:
-  void SetUp() override { site_ = testsite::MakeSampleSite(); }
-  void TearDown() override { testsite::RemoveTree(site_); }
-  testsite::Result Spoolsum() {
-    return testsite::RunPlain({testsite::Program("spoolsum")}, {"DRELLO=" + site_}, site_);
+  void SetUp() override { testsupport::MakeSampleSite(site_); }
+  // Runs spoolsum with its output into a pipe, from cwd, with DRELLO and
+  // the other environment changes given.
+  static testsupport::RunResult SpoolsumIn(const std::string& cwd, const std::vector<std::string>& env) {
+    testsupport::RunOptions options;
+    options.env = env;
+    options.cwd = cwd;
+    return testsupport::RunProgram(testsupport::ProgramPath("spoolsum"), options);
   }
-  std::string site_;
+  testsupport::RunResult Spoolsum() { return SpoolsumIn(site_, {"DRELLO=" + site_}); }
+  testsupport::TempDir dir_;
+  std::string site_ = dir_.path();
 };
 
 TEST_F(BadInputTest, SystemsFileThatIsNoFile) {
@@ -28,18 +34,17 @@ TEST_F(BadInputTest, SystemsFileThatIsNoFile) {
   fs::create_directory(lsys);
   auto r = Spoolsum();
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("Error: No L.sys file!\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.output.find("Error: No L.sys file!\n"), std::string::npos) << r.output;
 }
 
 TEST_F(BadInputTest, SystemsFileWithLongLinesAndBinaryBytes) {
   std::string junk(2000, 'x');
   std::string binary("bin\x1b[2J\x01\x9b\xff rest\n", 15);
-  testsite::WriteFile(site_ + "/lib/uucp/L.sys",
-                      junk + "\n" + binary + std::string("\0\0\0\n", 4) + "ferret Any HAYES\n");
+  dir_.WriteFile("lib/uucp/L.sys", junk + "\n" + binary + std::string("\0\0\0\n", 4) + "ferret Any HAYES\n");
   auto r = Spoolsum();
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "an ESC byte reached the output";
-  EXPECT_NE(r.out.find("\nferret    2 Cmds    ---        ---\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << "an ESC byte reached the output";
+  EXPECT_NE(r.output.find("\nferret    2 Cmds    ---        ---\n"), std::string::npos) << r.output;
 }
 
 TEST_F(BadInputTest, ConfigurationFileThatIsNoFile) {
@@ -47,34 +52,33 @@ TEST_F(BadInputTest, ConfigurationFileThatIsNoFile) {
   fs::create_directory(site_ + "/drello.cfg");
   std::string empty = site_ + "/empty";
   fs::create_directory(empty);
-  auto r = testsite::RunPlain({testsite::Program("spoolsum")}, {"DRELLO=" + site_, "PATH=/nonexistent"},
-                              empty);
+  auto r = SpoolsumIn(empty, {"DRELLO=" + site_, "PATH=/nonexistent"});
   EXPECT_EQ(r.exit_code, 14);
-  EXPECT_NE(r.out.find("No \"drello.cfg\" file could be found."), std::string::npos) << r.out;
+  EXPECT_NE(r.output.find("No \"drello.cfg\" file could be found."), std::string::npos) << r.output;
 }
 
 TEST_F(BadInputTest, UnreadableConfigurationFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   chmod((site_ + "/drello.cfg").c_str(), 0);
-  auto r = testsite::RunPlain({testsite::Program("spoolsum")}, {"DRELLO=" + site_}, site_);
+  auto r = SpoolsumIn(site_, {"DRELLO=" + site_});
   EXPECT_EQ(r.exit_code, 14);
 }
 
 TEST_F(BadInputTest, ConfigurationWithLongLinesAndBinaryBytes) {
   std::string cfg = "sysname;" + std::string(5000, 'a') + "\r\n" + std::string("\x00\xff\x1a", 3);
-  testsite::WriteFile(site_ + "/drello.cfg", cfg);
+  dir_.WriteFile("drello.cfg", cfg);
   auto r = Spoolsum();
   EXPECT_EQ(r.exit_code, 16) << "the text after Ctrl-Z is not read: no node name";
-  EXPECT_NE(r.out.find("no uucp node name in config file"), std::string::npos) << r.out;
+  EXPECT_NE(r.output.find("no uucp node name in config file"), std::string::npos) << r.output;
 }
 
 TEST_F(BadInputTest, QueueFolderThatIsAFile) {
   fs::remove_all(site_ + "/spool/uucp/ferret");
-  testsite::WriteFile(site_ + "/spool/uucp/ferret", "not a folder");
+  dir_.WriteFile("spool/uucp/ferret", "not a folder");
   auto r = Spoolsum();
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("\ngnu       1 Cmd      1 Xqt     ---\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("ferret"), std::string::npos) << r.out;
+  EXPECT_NE(r.output.find("\ngnu       1 Cmd      1 Xqt     ---\n"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("ferret"), std::string::npos) << r.output;
 }
 
 }  // namespace

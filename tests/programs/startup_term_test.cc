@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "site_fixture.h"
+#include "support/test_support.h"
 #include "termtest.h"
 
 namespace {
@@ -17,10 +17,20 @@ using termtest::Terminal;
 
 class StartupTest : public ::testing::Test {
  protected:
-  void SetUp() override { site_ = testsite::MakeSampleSite(); }
-  void TearDown() override { testsite::RemoveTree(site_); }
+  void SetUp() override { testsupport::MakeSampleSite(site_); }
   std::vector<std::string> Env() const { return {"DRELLO=" + site_, "NO_COLOR="}; }
-  std::string site_;
+  // Runs a built program from the site's folder with its output into a
+  // pipe and the input given; DRELLO names the site, NO_COLOR is unset.
+  testsupport::RunResult RunPlain(const std::string& program, const std::string& input = "") const {
+    testsupport::RunOptions options;
+    options.env = {"DRELLO=" + site_};
+    options.unset = {"NO_COLOR"};
+    options.cwd = site_;
+    options.input = input;
+    return testsupport::RunProgram(testsupport::ProgramPath(program), options);
+  }
+  testsupport::TempDir dir_;
+  std::string site_ = dir_.path();
 };
 
 int Fg(const Terminal& t, int row, int col) { return PcColor(t.At(row, col).fg); }
@@ -28,7 +38,7 @@ int Bg(const Terminal& t, int row, int col) { return PcColor(t.At(row, col).bg);
 
 TEST_F(StartupTest, BannerAndSummaryInTheirColours) {
   Terminal t;
-  ASSERT_TRUE(t.Start({testsite::Program("spoolsum")}, Env(), site_));
+  ASSERT_TRUE(t.Start({testsupport::ProgramPath("spoolsum")}, Env(), site_));
   ASSERT_TRUE(t.WaitExit());
   EXPECT_EQ(t.exit_code(), 0);
   EXPECT_EQ(t.Row(0), "");
@@ -48,7 +58,7 @@ TEST_F(StartupTest, BannerAndSummaryInTheirColours) {
 TEST_F(StartupTest, ErrorLineIsLightRedWithWhiteText) {
   std::filesystem::remove(site_ + "/lib/uucp/L.sys");
   Terminal t;
-  ASSERT_TRUE(t.Start({testsite::Program("spoolsum")}, Env(), site_));
+  ASSERT_TRUE(t.Start({testsupport::ProgramPath("spoolsum")}, Env(), site_));
   ASSERT_TRUE(t.WaitExit());
   EXPECT_EQ(t.exit_code(), 0);
   EXPECT_EQ(t.Row(4), "Error: No L.sys file!");
@@ -58,9 +68,9 @@ TEST_F(StartupTest, ErrorLineIsLightRedWithWhiteText) {
 }
 
 TEST_F(StartupTest, ConfigurationCheckStopsBeforeTheBanner) {
-  testsite::WriteFile(site_ + "/drello.cfg", "logname;marmot\r\n");
+  dir_.WriteFile("drello.cfg", "logname;marmot\r\n");
   Terminal t;
-  ASSERT_TRUE(t.Start({testsite::Program("spoolsum")}, Env(), site_));
+  ASSERT_TRUE(t.Start({testsupport::ProgramPath("spoolsum")}, Env(), site_));
   ASSERT_TRUE(t.WaitExit());
   EXPECT_EQ(t.exit_code(), 15);
   EXPECT_EQ(t.Screen(), "no domain system name in config file");
@@ -71,7 +81,7 @@ TEST_F(StartupTest, NotFoundScreenInLightGreen) {
   std::string empty = site_ + "/empty";
   std::filesystem::create_directories(empty);
   Terminal t;
-  ASSERT_TRUE(t.Start({testsite::Program("spoolsum")}, {"DRELLO=", "PATH=/nonexistent"}, empty));
+  ASSERT_TRUE(t.Start({testsupport::ProgramPath("spoolsum")}, {"DRELLO=", "PATH=/nonexistent"}, empty));
   ASSERT_TRUE(t.WaitExit());
   EXPECT_EQ(t.exit_code(), 14);
   EXPECT_EQ(t.Row(0), "No \"drello.cfg\" file could be found. Please either:");
@@ -85,7 +95,7 @@ TEST_F(StartupTest, NotFoundScreenInLightGreen) {
 
 TEST_F(StartupTest, TypedLineAndAnswer) {
   Terminal t;
-  ASSERT_TRUE(t.Start({testsite::Program("keywait")}, Env(), site_));
+  ASSERT_TRUE(t.Start({testsupport::ProgramPath("keywait")}, Env(), site_));
   ASSERT_TRUE(t.WaitForText("Name:"));
   t.Type("joX\x7f");  // the terminal's erase key is Backspace
   t.Type("e\r");
@@ -100,7 +110,7 @@ TEST_F(StartupTest, TypedLineAndAnswer) {
 
 TEST_F(StartupTest, CtrlCWhileWaitingRestoresTheTerminal) {
   Terminal t;
-  ASSERT_TRUE(t.Start({testsite::Program("keywait")}, Env(), site_));
+  ASSERT_TRUE(t.Start({testsupport::ProgramPath("keywait")}, Env(), site_));
   ASSERT_TRUE(t.WaitForText("Name:"));
   EXPECT_FALSE(t.CursorVisible());
   t.Type("ab");
@@ -117,7 +127,7 @@ TEST_F(StartupTest, CtrlCWhileWaitingRestoresTheTerminal) {
 
 TEST_F(StartupTest, TerminationSignalRestoresTheTerminal) {
   Terminal t;
-  ASSERT_TRUE(t.Start({testsite::Program("keywait")}, Env(), site_));
+  ASSERT_TRUE(t.Start({testsupport::ProgramPath("keywait")}, Env(), site_));
   ASSERT_TRUE(t.WaitForText("Name:"));
   std::system("pkill -TERM -x keywait");
   ASSERT_TRUE(t.WaitExit());
@@ -126,17 +136,17 @@ TEST_F(StartupTest, TerminationSignalRestoresTheTerminal) {
 }
 
 TEST_F(StartupTest, PlainOutputAndEndOfInput) {
-  auto r = testsite::RunPlain({testsite::Program("keywait")}, Env(), site_, "ann\n");
+  auto r = RunPlain("keywait", "ann\n");
   EXPECT_EQ(r.exit_code, 130) << "the input ended while a key was awaited";
-  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
-  EXPECT_NE(r.out.find("Name: ann\nError: got ann\nSure? ^C\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.output.find('\x1b'), std::string::npos);
+  EXPECT_NE(r.output.find("Name: ann\nError: got ann\nSure? ^C\n"), std::string::npos) << r.output;
 
-  auto s = testsite::RunPlain({testsite::Program("spoolsum")}, Env(), site_);
+  auto s = RunPlain("spoolsum");
   EXPECT_EQ(s.exit_code, 0);
-  EXPECT_EQ(s.out.find('\x1b'), std::string::npos);
-  EXPECT_NE(s.out.find("\nferret    2 Cmds    ---        ---\ngnu       1 Cmd      1 Xqt     ---\n"),
+  EXPECT_EQ(s.output.find('\x1b'), std::string::npos);
+  EXPECT_NE(s.output.find("\nferret    2 Cmds    ---        ---\ngnu       1 Cmd      1 Xqt     ---\n"),
             std::string::npos)
-      << s.out;
+      << s.output;
 }
 
 }  // namespace
