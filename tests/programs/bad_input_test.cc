@@ -58,10 +58,18 @@ TEST_F(BadInputTest, ConfigurationFileThatIsNoFile) {
 }
 
 TEST_F(BadInputTest, UnreadableConfigurationFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  // Root reads every file: the program runs as an ordinary user.
+  dir_.OpenToAll();
+  testsupport::RunOptions options;
+  options.env = {"DRELLO=" + site_, "PATH=/nonexistent"};
+  options.cwd = site_;
+  options.unprivileged = true;
+  ASSERT_EQ(testsupport::RunProgram(testsupport::ProgramPath("spoolsum"), options).exit_code, 0)
+      << "the site can be read by the ordinary user";
   chmod((site_ + "/drello.cfg").c_str(), 0);
-  auto r = SpoolsumIn(site_, {"DRELLO=" + site_});
+  auto r = testsupport::RunProgram(testsupport::ProgramPath("spoolsum"), options);
   EXPECT_EQ(r.exit_code, 14);
+  EXPECT_NE(r.output.find("No \"drello.cfg\" file could be found."), std::string::npos) << r.output;
 }
 
 TEST_F(BadInputTest, ConfigurationWithLongLinesAndBinaryBytes) {
