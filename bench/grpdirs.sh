@@ -23,6 +23,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:-$here/../build/bin}" && pwd)
 RUNS=${RUNS:-3}
+. "$here/timing.sh"
 for program in grpdirs news_demo; do
   [ -x "$bin/$program" ] || { echo "no $bin/$program: build first" >&2; exit 1; }
 done
@@ -67,26 +68,6 @@ flat_active() {  # count
   awk -v n="$1" 'BEGIN { for (i = 1; i <= n; i++) printf "alt.g%05d;world;30;0;0\n", i }'
 }
 
-now_us() { echo $(($(date +%s%N) / 1000)); }
-
-# Best wall time of $RUNS runs, in microseconds; before each run `prep N`
-# is called (N the run number) when a prep function name is given.
-best_us() {  # prep|- command...
-  local prep=$1 best=0 t0 t1 us
-  shift
-  for ((i = 0; i < RUNS; i++)); do
-    if [ "$prep" != - ]; then "$prep" "$i"; fi
-    t0=$(now_us)
-    "$@" > /dev/null 2>&1
-    t1=$(now_us)
-    us=$((t1 - t0))
-    if ((best == 0 || us < best)); then best=$us; fi
-  done
-  echo $best
-}
-
-ms() { awk -v us="$1" 'BEGIN { printf "%9.1f ms", us / 1000 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "Scratch folder $work; best of $RUNS runs."
 
@@ -100,10 +81,10 @@ sed 's/;.*//; s|\.|/|g' "$work/t20k/lib/news/active" > "$work/dirs20k"
 fresh20k() { set_news "$work/t20k" "news$1"; }
 fresh2k() { set_news "$work/t2k" "news$1"; }
 
-g20k=$(best_us fresh20k env DRELLO="$work/t20k" "$bin/grpdirs")
+g20k=$(best_us_after fresh20k env DRELLO="$work/t20k" "$bin/grpdirs")
 made=$(find "$work/t20k/news0" -mindepth 3 -type d | wc -l)
 [ "$made" = 20000 ] || { echo "grpdirs made $made group folders, not 20000" >&2; exit 1; }
-g2k=$(best_us fresh2k env DRELLO="$work/t2k" "$bin/grpdirs")
+g2k=$(best_us_after fresh2k env DRELLO="$work/t2k" "$bin/grpdirs")
 # xargs mkdir -p, each run in a fresh folder of its own.
 mk20k=0
 for ((i = 0; i < RUNS; i++)); do
@@ -115,7 +96,7 @@ for ((i = 0; i < RUNS; i++)); do
   if ((mk20k == 0 || us < mk20k)); then mk20k=$us; fi
 done
 set_news "$work/t20k" news0
-again20k=$(best_us - env DRELLO="$work/t20k" "$bin/grpdirs")
+again20k=$(best_us_after - env DRELLO="$work/t20k" "$bin/grpdirs")
 
 echo
 echo "grpdirs, making the tree (8 hierarchies x 50 x 50 groups):"
@@ -136,14 +117,14 @@ make_site "$work/a0"
 groups=$(DRELLO="$work/a100k" "$bin/news_demo" load)
 [ "$groups" = "groups: 100000" ] || { echo "news_demo loaded: $groups" >&2; exit 1; }
 
-l100k=$(best_us - env DRELLO="$work/a100k" "$bin/news_demo" load)
-l10k=$(best_us - env DRELLO="$work/a10k" "$bin/news_demo" load)
-l0=$(best_us - env DRELLO="$work/a0" "$bin/news_demo" load)
-wc100k=$(best_us - wc -l "$work/a100k/lib/news/active")
-awk100k=$(best_us - awk -F';' '{ n++; h += $5 } END { print n, h }' "$work/a100k/lib/news/active")
+l100k=$(best_us_after - env DRELLO="$work/a100k" "$bin/news_demo" load)
+l10k=$(best_us_after - env DRELLO="$work/a10k" "$bin/news_demo" load)
+l0=$(best_us_after - env DRELLO="$work/a0" "$bin/news_demo" load)
+wc100k=$(best_us_after - wc -l "$work/a100k/lib/news/active")
+awk100k=$(best_us_after - awk -F';' '{ n++; h += $5 } END { print n, h }' "$work/a100k/lib/news/active")
 cp "$work/a100k/lib/news/active" "$work/active100k"
 restore() { cp "$work/active100k" "$work/a100k/lib/news/active"; }
-s100k=$(best_us restore env DRELLO="$work/a100k" "$bin/news_demo" raise talk.h124.g099)
+s100k=$(best_us_after restore env DRELLO="$work/a100k" "$bin/news_demo" raise talk.h124.g099)
 
 echo
 echo "Loading the active file (start-up of configuration, headers, news log, active file):"
@@ -165,8 +146,8 @@ make_site "$work/f2k"
 flat_active 2000 > "$work/f2k/lib/news/active"
 freshf4k() { set_news "$work/f4k" "news$1"; }
 freshf2k() { set_news "$work/f2k" "news$1"; }
-f4k=$(best_us freshf4k env DRELLO="$work/f4k" "$bin/grpdirs")
-f2k=$(best_us freshf2k env DRELLO="$work/f2k" "$bin/grpdirs")
+f4k=$(best_us_after freshf4k env DRELLO="$work/f4k" "$bin/grpdirs")
+f2k=$(best_us_after freshf2k env DRELLO="$work/f2k" "$bin/grpdirs")
 echo
 echo "grpdirs, every group in one parent folder (alt.g00001 ...):"
 echo "  4,000 groups                    $(ms "$f4k")"

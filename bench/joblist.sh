@@ -17,6 +17,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:-$here/../build/bin}" && pwd)
 RUNS=${RUNS:-5}
+. "$here/timing.sh"
 SYSTEMS=50
 for program in joblist spoolsum; do
   [ -x "$bin/$program" ] || { echo "no $bin/$program: build first" >&2; exit 1; }
@@ -99,21 +100,6 @@ make_taylor() {  # folder jobs-per-system
   chown -R uucp:uucp "$dir"
 }
 
-# Best wall time of $RUNS runs of a command, in microseconds.
-best_us() {
-  local best=0 t0 t1 us
-  for ((i = 0; i < RUNS; i++)); do
-    t0=$(date +%s%N)
-    "$@" > /dev/null 2>&1
-    t1=$(date +%s%N)
-    us=$(((t1 - t0) / 1000))
-    if ((best == 0 || us < best)); then best=$us; fi
-  done
-  echo $best
-}
-
-ms() { awk -v us="$1" 'BEGIN { printf "%8.1f ms", us / 1000 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "Building the queues in $work ..."
 make_site "$work/site20k" 400
