@@ -10,7 +10,7 @@ bin=$(pwd)/build/bin
 site=$(sh sample/make-site.sh "$(mktemp -d)/site")
 export DRELLO="$site"
 echo "Sample site: $site"
-for step in "spoolsum" "joblist" "grpdirs" "grpdirs"; do
+for step in "spoolsum" "joblist" "joblist -d 0042" "joblist" "spoolsum" "grpdirs" "grpdirs"; do
   [ -x "$bin/${step%% *}" ] || continue
   echo "---- $step"
   # </dev/null: the programs read keys from standard input; none are needed here.

@@ -14,12 +14,13 @@ cp "$here/site/lib/uucp/L.sys" "$site/lib/uucp/L.sys"
 sed "s|@SITE@|$site|g" "$here/site/drello.cfg.in" > "$site/drello.cfg"
 
 # Queued jobs: two for ferret, one for gnu with an execute file; the job
-# description files lie in the local system's directory (LOGNAME "marmot").
+# description files lie in the local system's directory: the first 7
+# characters of LOGNAME "marmots" (listing) and of SYSNAME (deletion).
 job() {  # system stem size requestor command
-  mkdir -p "$site/spool/uucp/$1" "$site/spool/uucp/marmot"
+  mkdir -p "$site/spool/uucp/$1" "$site/spool/uucp/marmots"
   printf 'S D.%s%s D.%s%s %s - D.%s%s 0666\n' "$1" "$2" "$1" "$2" "$4" "$1" "$2" > "$site/spool/uucp/$1/$2.c"
   head -c "$3" /dev/zero | tr '\0' 'x' > "$site/spool/uucp/$1/$2.d"
-  printf 'C %s\nR %s\nF D.%s%s\n' "$5" "$4" "$1" "$2" > "$site/spool/uucp/marmot/$2.b"
+  printf 'C %s\nR %s\nF D.%s%s\n' "$5" "$4" "$1" "$2" > "$site/spool/uucp/marmots/$2.b"
 }
 job ferret a0042 512 joe "rmail bob@ferret"
 job ferret a0043 2048 news "rnews"
