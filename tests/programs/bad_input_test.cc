@@ -1,4 +1,4 @@
-// Bad site files: a clear message and the designed exit code, never a crash
+// Bad site files: a clear message and the right exit code, never a crash
 // or a hang, and nothing written to the terminal that could drive it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
