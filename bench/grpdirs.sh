@@ -23,7 +23,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:-$here/../build/bin}" && pwd)
 RUNS=${RUNS:-3}
-. "$here/timing.sh"
+. "$here/common.sh"
 for program in grpdirs news_demo; do
   [ -x "$bin/$program" ] || { echo "no $bin/$program: build first" >&2; exit 1; }
 done
@@ -40,20 +40,7 @@ make_site() {  # folder news-subfolder
 }
 set_news() {  # site news-subfolder
   local site=$1
-  cat > "$site/drello.cfg" <<EOF
-sysname;marmot
-logname;marmot
-user;joe
-handle;Joe Bench
-spool;$site/spool
-libdir;$site/lib
-sigdir;$site/sig
-news;$site/$2
-logfile;$site/log/uucp.log
-oinit;ATZ
-iinit;ATS0=1
-port;0
-EOF
+  write_config "$site" "$2"
   mkdir -p "$site/$2"
 }
 

@@ -17,7 +17,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:-$here/../build/bin}" && pwd)
 RUNS=${RUNS:-5}
-. "$here/timing.sh"
+. "$here/common.sh"
 SYSTEMS=50
 for program in joblist spoolsum; do
   [ -x "$bin/$program" ] || { echo "no $bin/$program: build first" >&2; exit 1; }
@@ -33,20 +33,7 @@ chmod 755 "$work"  # uustat runs as uucp and must reach its spool below
 make_site() {  # folder jobs-per-neighbour [nodata]
   local site=$1 per=$2 data=${3:-data}
   mkdir -p "$site/lib/uucp" "$site/spool/uucp/marmot" "$site/sig" "$site/news" "$site/log"
-  cat > "$site/drello.cfg" <<EOF
-sysname;marmot
-logname;marmot
-user;joe
-handle;Joe Bench
-spool;$site/spool
-libdir;$site/lib
-sigdir;$site/sig
-news;$site/news
-logfile;$site/log/uucp.log
-oinit;ATZ
-iinit;ATS0=1
-port;0
-EOF
+  write_config "$site" news
   for ((s = 0; s < SYSTEMS; s++)); do mkdir -p "$site/spool/uucp/$(printf nb%02d $s)"; done
   awk -v systems=$SYSTEMS -v per="$per" -v data="$data" -v spool="$site/spool/uucp" \
       -v lsys="$site/lib/uucp/L.sys" '

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -72,15 +73,7 @@ class DateLineTest : public ::testing::Test {
 
   // Sets the clock to the local time given, in the zone in force.
   static void SetLocalClock(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm = {};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    platform::SetClockForTest(static_cast<long long>(std::mktime(&tm)));
+    platform::SetClockForTest(static_cast<long long>(testsupport::LocalTime(year, month, day, hour, minute, second)));
   }
 
   std::optional<std::string> saved_tz_;

@@ -64,17 +64,6 @@ Unpacked Unpack(uint16_t date, uint16_t time) {
   return {1980 + (date >> 9), (date >> 5) & 15, date & 31, time >> 11, (time >> 5) & 63, (time & 31) * 2};
 }
 
-time_t LocalMoment(int year, int month, int day, int hour, int minute, int second) {
-  tm t = {};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return mktime(&t);
-}
 
 TEST(PackDateTimeTest, PacksLocalTimeWithTwoSecondSteps) {
   struct Case {
@@ -82,7 +71,7 @@ TEST(PackDateTimeTest, PacksLocalTimeWithTwoSecondSteps) {
   } cases[] = {{1995, 12, 31, 23, 59, 59}, {2024, 2, 29, 0, 0, 0}, {1980, 1, 1, 12, 30, 1}};
   for (const Case& c : cases) {
     uint16_t date, time;
-    PackDateTime(LocalMoment(c.year, c.month, c.day, c.hour, c.minute, c.second), &date, &time);
+    PackDateTime(testsupport::LocalTime(c.year, c.month, c.day, c.hour, c.minute, c.second), &date, &time);
     Unpacked u = Unpack(date, time);
     EXPECT_EQ(u.year, c.year);
     EXPECT_EQ(u.month, c.month);
@@ -149,7 +138,7 @@ TEST_F(FindTest, FindsDirectoriesOnlyWhenAsked) {
 }
 
 TEST_F(FindTest, GivesSizeAttributesDateAndTime) {
-  time_t moment = LocalMoment(1996, 7, 14, 16, 20, 42);
+  time_t moment = testsupport::LocalTime(1996, 7, 14, 16, 20, 42);
   utimbuf times{moment, moment};
   ASSERT_EQ(utime((dir_ / "a0042.c").c_str(), &times), 0);
   chmod((dir_ / "b0001.c").c_str(), 0444);

@@ -33,14 +33,8 @@ class Site : public testsupport::TempDir {
 
   // Sets a file's modification time to a local date and time.
   void SetTime(const std::string& name, int year, int month, int day, int hour, int minute) const {
-    struct tm tm = {};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_isdst = -1;
-    struct timeval times[2] = {{mktime(&tm), 0}, {mktime(&tm), 0}};
+    time_t moment = testsupport::LocalTime(year, month, day, hour, minute);
+    struct timeval times[2] = {{moment, 0}, {moment, 0}};
     if (utimes((*this / name).c_str(), times) != 0) ADD_FAILURE() << "utimes " << name;
   }
 };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,9 @@ class CapturedScreen {
 
 // The SGR code the terminal output uses for a PC foreground and background.
 std::string Sgr(int foreground, int background, bool blink = false);
+
+// The moment of a local date and time, in the time zone in force.
+time_t LocalTime(int year, int month, int day, int hour, int minute, int second = 0);
 
 // A POSIX extended regular expression that matches text literally, for the
 // output a death test checks.
