@@ -131,6 +131,16 @@ GroupEntry* FindGroup(std::string_view name) {
   return nullptr;
 }
 
+bool RaiseHigh(GroupEntry& group) {
+  if (group.High == UINT32_MAX) {
+    ShowError("No more article numbers in " + group.Name + ".");
+    return false;
+  }
+  ++group.High;
+  ActiveChanged = true;
+  return true;
+}
+
 std::string ActiveLine(const GroupEntry& group) {
   return group.Name + ";" + group.Distribution + ";" + ArticleNumberText(group.Expire) + ";" +
          ArticleNumberText(group.Low) + ";" + ArticleNumberText(group.High);

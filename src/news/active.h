@@ -51,6 +51,13 @@ bool ReadActive();
 // "*" lists every group name in yellow, one per line, and gives nullptr.
 GroupEntry* FindGroup(std::string_view name);
 
+// Gives the group its next article number: raises High by one, sets
+// ActiveChanged and returns true. A group whose High is already
+// 4294967295 has no next number: it takes no more articles, which is shown
+// as an error line naming the group, and the result is false with nothing
+// changed.
+bool RaiseHigh(GroupEntry& group);
+
 // The exit step: writes the active file back when ActiveChanged is set.
 void SaveActive();
 

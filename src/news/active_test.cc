@@ -278,6 +278,24 @@ TEST(SaveActiveProgram, RaisedGroupIsSavedAtExitAndOnlyThen) {
   EXPECT_EQ(site.ReadFile("lib/news/active"), "comp.sys.ibm;world;30;1;18\r\nmisc.test;local;7;0;0\r\n");
 }
 
+// A group at the 32-bit maximum takes no more articles; the other groups
+// raised in the same run (as a cross-post files into each) still are.
+TEST(SaveActiveProgram, GroupAtTheMaximumIsNotRaised) {
+  Site site;
+  site.WriteFile("lib/news/active", "a;w;1;1;17\nfull;w;1;1;4294967295\nb;w;1;1;4294967294\n");
+  testsupport::RunResult run = RunProgram(site, "news_demo", {"raise", "a", "full", "b"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "a;w;1;1;18\nError: No more article numbers in full.\nb;w;1;1;4294967295\n");
+  EXPECT_EQ(site.ReadFile("lib/news/active"),
+            "a;w;1;1;18\r\nfull;w;1;1;4294967295\r\nb;w;1;1;4294967295\r\n");
+
+  // Nothing raised: the file is not rewritten.
+  site.WriteFile("lib/news/active", "full;w;1;1;4294967295\n");
+  run = RunProgram(site, "news_demo", {"raise", "full"});
+  EXPECT_EQ(run.output, "Error: No more article numbers in full.\n");
+  EXPECT_EQ(site.ReadFile("lib/news/active"), "full;w;1;1;4294967295\n");
+}
+
 TEST(SaveActiveProgram, LoadFailuresEndTheProgramWithCodeZero) {
   struct Case {
     const char* active;  // nullptr: no active file

@@ -28,6 +28,30 @@ TEST(ParseArticleNumber, TakesUnsigned32BitDecimalOnly) {
   }
 }
 
+TEST(ParseSequenceNumber, Takes64Bits) {
+  struct Case {
+    const char* text;
+    bool ok;
+    uint64_t value;
+  } cases[] = {
+      {"0001", true, 1},
+      {"4294967296", true, 4294967296ull},
+      {"18446744073709551615", true, UINT64_MAX},
+      {" 18446744073709551615", true, UINT64_MAX},
+      {"18446744073709551616", false, 0},
+      {"18446744073709551620", false, 0},
+      {"99999999999999999999", false, 0},
+      {"", false, 0},
+      {"1 ", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    uint64_t value = 12345;
+    EXPECT_EQ(ParseSequenceNumber(c.text, &value), c.ok);
+    EXPECT_EQ(value, c.ok ? c.value : 12345u);
+  }
+}
+
 TEST(ArticleNumberText, PlainDecimal) {
   EXPECT_EQ(ArticleNumberText(0), "0");
   EXPECT_EQ(ArticleNumberText(4294967295u), "4294967295");

@@ -3,8 +3,8 @@
 // log and active file) and then does one thing:
 //   news_demo load              prints the number of groups loaded
 //   news_demo find NAME         prints the group's line, or "none"
-//   news_demo raise NAME        raises the group's high number by one and
-//                               sets ActiveChanged, so the exit step saves
+//   news_demo raise NAME...     raises each group's high number by one
+//                               (RaiseHigh), so the exit step saves
 //   news_demo seq [COUNT]       hands out COUNT sequence numbers (default 1)
 //   news_demo page FILE [v][x]  shows an article (v verbose, x ROT13) and
 //                               prints the key that ended the display
@@ -44,14 +44,14 @@ int main(int argc, char** argv) {
     GroupEntry* g = FindGroup(args[1]);
     Say(g ? ActiveLine(*g) : "none");
   } else if (command == "raise" && args.size() >= 2) {
-    GroupEntry* g = FindGroup(args[1]);
-    if (!g) {
-      ShowError("No such group " + args[1]);
-      platform::Halt(0);
+    for (size_t i = 1; i < args.size(); ++i) {
+      GroupEntry* g = FindGroup(args[i]);
+      if (!g) {
+        ShowError("No such group " + args[i]);
+        platform::Halt(0);
+      }
+      if (RaiseHigh(*g)) Say(ActiveLine(*g));
     }
-    ++g->High;
-    ActiveChanged = true;
-    Say(ActiveLine(*g));
   } else if (command == "seq") {
     long count = args.size() >= 2 ? std::atol(args[1].c_str()) : 1;
     for (long i = 0; i < count; ++i) Say("seq: " + NextSequence());

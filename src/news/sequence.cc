@@ -34,12 +34,17 @@ std::string NextSequence() {
   std::string line;
   platform::TextReadLine(f, &line, kTextCapacity);
   if (!FdClose(f)) platform::Halt(0);
-  uint32_t number = 0;
-  if (!ParseArticleNumber(line, &number)) {
+  uint64_t number = 0;
+  if (!ParseSequenceNumber(line, &number)) {
     ShowError("Sequence file corruption. Re-creating.");
     WriteSequence(path, 2);
     return "0001";
   }
-  WriteSequence(path, static_cast<uint64_t>(number) + 1);
+  // Starting again from 1 would repeat Message-IDs already sent out.
+  if (number == UINT64_MAX) {
+    ShowError("Sequence number " + ArticleNumberText(number) + " cannot be raised.");
+    platform::Halt(0);
+  }
+  WriteSequence(path, number + 1);
   return line.substr(line.find_first_not_of(' '));
 }

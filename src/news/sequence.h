@@ -11,6 +11,8 @@ std::string SequencePath();
 // The result is the number as the file holds it, without leading blanks
 // ("0042", or "12" from a file holding 12); a missing file gives "0001"; a
 // file whose first line is not a number is reported and begins again at
-// "0001". A file that cannot be read or rewritten is reported and ends the
-// program with exit code 0, the old file left as it was.
+// "0001". The number has 64 bits; at 18446744073709551615 it cannot be
+// raised, which is reported and ends the program. A file that cannot be read
+// or rewritten is reported and ends the program with exit code 0, the old
+// file left as it was.
 std::string NextSequence();

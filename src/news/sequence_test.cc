@@ -32,7 +32,11 @@ TEST(NextSequence, HandsOutTheNumberAndLeavesTheNext) {
       {"abc\r\n", "0001", "0002\r\n", true},
       {"", "0001", "0002\r\n", true},
       {"-5\r\n", "0001", "0002\r\n", true},
-      {"4294967296\r\n", "0001", "0002\r\n", true},
+      // 64 bits: the 32-bit maximum counts on instead of starting again.
+      {"4294967295\r\n", "4294967295", "4294967296\r\n", false},
+      {"4294967296\r\n", "4294967296", "4294967297\r\n", false},
+      {"18446744073709551614\r\n", "18446744073709551614", "18446744073709551615\r\n", false},
+      {"18446744073709551616\r\n", "0001", "0002\r\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content ? c.content : "(none)");
@@ -71,6 +75,18 @@ TEST(NextSequenceDeathTest, FailedRewriteEndsAndKeepsTheFile) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(site.ReadFile("lib/news/seq"), "0005\r\n");
+}
+
+// The 64-bit maximum has no next number: the program ends with a message,
+// the file unchanged, rather than handing out a number again.
+TEST(NextSequenceProgram, MaximumIsNotRaised) {
+  Site site;
+  site.WriteFile("lib/news/active", "");
+  site.WriteFile("lib/news/seq", "18446744073709551615\r\n");
+  testsupport::RunResult run = news_test::RunProgram(site, "news_demo", {"seq"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "Error: Sequence number 18446744073709551615 cannot be raised.\n");
+  EXPECT_EQ(site.ReadFile("lib/news/seq"), "18446744073709551615\r\n");
 }
 
 TEST(NextSequenceProgram, RewriteFailureIsShown) {
