@@ -6,6 +6,7 @@
 #include "common/console.h"
 #include "common/fdlib.h"
 #include "common/paths.h"
+#include "common/systems_file.h"
 #include "common/text.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
@@ -187,7 +188,7 @@ std::string JobDetails(std::string_view requestor, int64_t size, uint16_t date, 
 }
 
 void ListJobs() {
-  std::string path = SystemsFilePath();
+  std::string path = QueueSystemsFilePath();
   if (!FileExists(path)) {
     ShowError("No L.sys file found.");
     platform::Halt(0);
@@ -198,13 +199,10 @@ void ListJobs() {
   // One local directory for all neighbours: its name table, once read,
   // serves the whole listing.
   QueueDirectory local(config::LOGNAME);
-  std::string line;
-  while (!platform::TextEof(lsys)) {
-    // Lines as spoolsum reads them, so both tools see the same neighbours.
-    platform::TextReadLine(lsys, &line, kTextCapacity);
-    if (SkipSystemsLine(line)) continue;
+  SystemsEntry entry;
+  while (ReadSystemsEntry(lsys, &entry)) {
     NewLine();
-    ListNeighbour(NeighbourName(line), &local);
+    ListNeighbour(NeighbourName(entry.name), &local);
   }
   FdClose(lsys);
 }

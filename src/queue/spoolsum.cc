@@ -2,6 +2,7 @@
 
 #include "common/console.h"
 #include "common/paths.h"
+#include "common/systems_file.h"
 #include "common/text.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
@@ -27,7 +28,7 @@ int CountQueueFiles(const std::string& system, const char* pattern) {
 }
 
 void SpoolSummary() {
-  std::string path = SystemsFilePath();
+  std::string path = QueueSystemsFilePath();
   if (!FileExists(path)) {
     ShowError("No L.sys file!");
     platform::Halt(0);
@@ -36,11 +37,9 @@ void SpoolSummary() {
   lsys.name = path;
   if (int code = platform::TextReset(lsys)) platform::RunError(code, path);
   bool nothing_written = true;
-  std::string line;
-  while (!platform::TextEof(lsys)) {
-    platform::TextReadLine(lsys, &line, kTextCapacity);
-    if (SkipSystemsLine(line)) continue;
-    std::string name = NeighbourName(line);
+  SystemsEntry entry;
+  while (ReadSystemsEntry(lsys, &entry)) {
+    std::string name = NeighbourName(entry.name);
     int commands = CountQueueFiles(name, "*.C");
     int executes = CountQueueFiles(name, "*.X");
     if (commands == 0 && executes == 0) continue;

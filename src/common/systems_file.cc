@@ -1,0 +1,47 @@
+#include "common/systems_file.h"
+
+#include "common/config.h"
+#include "common/paths.h"
+#include "common/text.h"
+
+std::string SystemsFilePath(std::string_view file_name) {
+  return ToDosPath(config::LIBDIR + "|uucp|" + std::string(file_name));
+}
+
+bool IsSystemsComment(std::string_view line) { return line.empty() || line[0] == '#'; }
+
+std::string TakeSystemsField(std::string_view* rest) {
+  size_t blank = rest->find(' ');
+  if (blank == std::string_view::npos) return "";
+  std::string field(rest->substr(0, blank));
+  rest->remove_prefix(blank + 1);
+  return field;
+}
+
+SystemsEntry ParseSystemsLine(std::string_view line) {
+  SystemsEntry entry;
+  std::string_view rest = line;
+  // A line of one word still names its system (the queue tools list it).
+  if (rest.find(' ') == std::string_view::npos) {
+    entry.name = std::string(rest);
+    return entry;
+  }
+  entry.name = TakeSystemsField(&rest);
+  entry.second = TakeSystemsField(&rest);
+  entry.device = TakeSystemsField(&rest);
+  entry.speed = TakeSystemsField(&rest);
+  entry.dial = TakeSystemsField(&rest);
+  entry.chat = std::string(rest);
+  return entry;
+}
+
+bool ReadSystemsEntry(platform::TextFile& file, SystemsEntry* entry) {
+  std::string line;
+  while (!platform::TextEof(file)) {
+    platform::TextReadLine(file, &line, kTextCapacity);
+    if (IsSystemsComment(line)) continue;
+    *entry = ParseSystemsLine(line);
+    return true;
+  }
+  return false;
+}
