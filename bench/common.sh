@@ -1,32 +1,99 @@
-# Helpers shared by the benchmarks (bash; sourced, not run): timing, and
-# the drello.cfg of a scratch site.
-# RUNS: how many runs a measurement takes its best of (default 3).
+# Helpers shared by the benchmarks (bash; sourced, not run): measuring with
+# hyperfine, medians and ratios from its JSON export, the drello.cfg of a
+# scratch site.
+#
+# Settings (environment):
+#   ROUNDS     alternating rounds per comparison (default 3): the commands
+#              compared run in turn, A B A B A B, each round a batch of runs,
+#              so a change in the machine's load falls on both sides
+#   WARMUP     untimed runs before each batch (default 2)
+#   BENCH_OUT  where the JSON exports and summary.txt are kept
+#              (default /tmp/drello-bench)
 
-RUNS=${RUNS:-3}
+ROUNDS=${ROUNDS:-3}
+WARMUP=${WARMUP:-2}
+BENCH_OUT=${BENCH_OUT:-/tmp/drello-bench}
+mkdir -p "$BENCH_OUT"
 
-now_us() { echo $(($(date +%s%N) / 1000)); }
+# hyperfine and jq, installed from the Debian archive when missing (as root).
+need_tools() {
+  local missing=()
+  command -v hyperfine > /dev/null || missing+=(hyperfine)
+  command -v jq > /dev/null || missing+=(jq)
+  ((${#missing[@]} == 0)) && return 0
+  if [ "$(id -u)" = 0 ] && command -v apt-get > /dev/null; then
+    echo "Installing ${missing[*]} ..." >&2
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" > /dev/null ||
+      { apt-get update -q > /dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" > /dev/null; }
+  fi
+  command -v hyperfine > /dev/null && command -v jq > /dev/null ||
+    { echo "the benchmarks need hyperfine and jq (apt-get install hyperfine jq)" >&2; exit 1; }
+}
+need_tools
 
-# Best wall time of $RUNS runs, in microseconds; before each run `prep N`
-# is called (N the run number) unless prep is "-".
-best_us_after() {  # prep|- command...
-  local prep=$1 best=0 t0 t1 us i
-  shift
-  for ((i = 0; i < RUNS; i++)); do
-    if [ "$prep" != - ]; then "$prep" "$i"; fi
-    t0=$(now_us)
-    "$@" > /dev/null 2>&1 < /dev/null
-    t1=$(now_us)
-    us=$((t1 - t0))
-    if ((best == 0 || us < best)); then best=$us; fi
+load_average() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# measure NAME RUNS label prepare command [label prepare command ...]
+# Runs the commands with hyperfine (no shell between: each command is split
+# into words, so its arguments must not hold spaces) in $ROUNDS alternating
+# rounds of RUNS timed runs after $WARMUP warm-up runs each. "prepare" is a
+# command run before every run of its command (a fresh folder, say), or "-".
+# Output goes into a pipe, as when a user pipes it on. The export is
+# $BENCH_OUT/NAME.json; its runs are found by label.
+measure() {
+  local name=$1 runs=$2 args=() preps=() any_prep=0 r i
+  shift 2
+  local -a spec=("$@")
+  for ((r = 0; r < ROUNDS; r++)); do
+    for ((i = 0; i < ${#spec[@]}; i += 3)); do
+      args+=(-n "${spec[i]}" "${spec[i + 2]}")
+      if [ "${spec[i + 1]}" = - ]; then preps+=(--prepare true); else preps+=(--prepare "${spec[i + 1]}"); any_prep=1; fi
+    done
   done
-  echo $best
+  ((any_prep)) || preps=()
+  hyperfine -N --style none --output=pipe -w "$WARMUP" -r "$runs" "${preps[@]}" \
+    --export-json "$BENCH_OUT/$name.json" "${args[@]}" > "$BENCH_OUT/$name.log" 2>&1 ||
+    { cat "$BENCH_OUT/$name.log" >&2; echo "hyperfine failed: $name" >&2; exit 1; }
 }
 
-# Best wall time of $RUNS runs of a command, in microseconds.
-best_us() { best_us_after - "$@"; }
+# The median in milliseconds of every run of a label in a measurement.
+median_ms() {  # name label
+  jq -r --arg l "$2" '[.results[] | select(.command == $l) | .times[]] | sort |
+    (if length % 2 == 1 then .[length / 2 | floor] else (.[length / 2 - 1] + .[length / 2]) / 2 end) * 1000' \
+    "$BENCH_OUT/$1.json"
+}
 
-ms() { awk -v us="$1" 'BEGIN { printf "%9.1f ms", us / 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# Prints a measurement's medians and their ratio against a goal, and keeps
+# the line in $BENCH_OUT/summary.txt.
+#   report NAME label peer-label "goal" text    (goal e.g. "<= 0.5", or "-")
+report() {
+  local name=$1 a=$2 b=$3 goal=$4 text=$5 ta tb r verdict=""
+  ta=$(median_ms "$name" "$a")
+  tb=$(median_ms "$name" "$b")
+  r=$(ratio "$ta" "$tb")
+  if [ "$goal" != - ]; then
+    verdict=$(awk -v r="$r" -v g="${goal#<= }" 'BEGIN { print (r <= g ? "met" : "MISSED") }')
+    verdict="  goal $goal: $verdict"
+  fi
+  local line
+  line=$(printf '%-46s %9.2f ms  %-16s %9.2f ms  ratio %5s%s' "$text" "$ta" "$b" "$tb" "$r" "$verdict")
+  echo "$line"
+  echo "$line" >> "$BENCH_OUT/summary.txt"
+}
+
+# Growth from a small to a large size: the ratio of two medians (of two
+# measurements), beside the ratio of the sizes; linear growth gives about
+# the size ratio once the start-up is small beside the work.
+growth() {  # text size-ratio small-name small-label large-name large-label
+  local ts tl line
+  ts=$(median_ms "$3" "$4")
+  tl=$(median_ms "$5" "$6")
+  line=$(printf '%-46s %9.2f ms -> %9.2f ms  x%s (sizes x%s)' "$1" "$ts" "$tl" "$(ratio "$tl" "$ts")" "$2")
+  echo "$line"
+  echo "$line" >> "$BENCH_OUT/summary.txt"
+}
 
 # Writes the drello.cfg of a scratch site (node "marmot") whose news tree
 # is the folder news_folder below the site.
@@ -46,3 +113,7 @@ iinit;ATS0=1
 port;0
 EOF
 }
+
+# The built programs' folder from the first argument of a benchmark, by
+# default build/bin.
+bin_dir() { cd "${1:-$here/../build/bin}" && pwd; }

@@ -1,38 +1,41 @@
 #!/bin/bash
-# spoolsum on a spool of 50 neighbours against listing the same directories
-# with ls, at 2,000 and 20,000 command files in all. Prints the times, the
-# ratio to ls at each size and the growth from the small to the large spool
-# (about 10 for a cost that grows linearly with the number of files, less
-# while the program's start-up dominates).
+# spoolsum's start-up (a site with an empty L.sys) against /bin/true (goal:
+# at most 1.3 times), and spoolsum on 20,000 jobs over 50 neighbours against
+# Taylor UUCP's `uustat -q` summing up the same jobs (goal: at most 0.1).
+#
 # Usage: bench/spoolsum.sh [BIN_DIR]   (BIN_DIR: the built programs, default build/bin)
+# See common.sh for ROUNDS, WARMUP, BENCH_OUT and queue_fixtures.sh for
+# BENCH_FIXTURES. Runs warm, output into a pipe; needs root for uustat.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-bin=$(cd "${1:-$here/../build/bin}" && pwd)
-RUNS=${RUNS:-5}
 . "$here/common.sh"
-work=$(mktemp -d)
+. "$here/queue_fixtures.sh"
+bin=$(bin_dir "${1:-}")
+[ -x "$bin/spoolsum" ] || { echo "no $bin/spoolsum: build first" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/spoolsum-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+fix=$(fixture_dir "$work")
 
-make_spool() {  # folder, files in all
-  local site per n sys
-  site=$(sh "$here/../sample/make-site.sh" "$1")
-  : > "$site/lib/uucp/L.sys"
-  per=$(($2 / 50))
-  for ((n = 0; n < 50; n++)); do
-    sys=sys$n
-    echo "$sys Any HAYES 2400 ATDT555$n ogin: marmot" >> "$site/lib/uucp/L.sys"
-    mkdir -p "$site/spool/uucp/$sys"
-    (cd "$site/spool/uucp/$sys" && seq -f "a%04g.c" 0 $((per - 1)) | xargs touch &&
-     seq -f "x%04g.x" 0 $((per / 10)) | xargs touch)
-  done
-  echo "$site"
-}
+mkdir -p "$work/empty/lib/uucp" "$work/empty/spool/uucp" "$work/empty/log"
+write_config "$work/empty" news
+: > "$work/empty/lib/uucp/L.sys"
+DRELLO="$work/empty" "$bin/spoolsum" | grep -qx "No uucp jobs queued" ||
+  { echo "spoolsum on an empty L.sys did not say \"No uucp jobs queued\"" >&2; exit 1; }
 
-for files in 2000 20000; do
-  site=$(make_spool "$work/s$files" $files)
-  s=$(best_us env DRELLO="$site" "$bin/spoolsum")
-  l=$(best_us ls "$site"/spool/uucp/sys*)
-  echo "$files command files: spoolsum $(ms "$s"), ls $(ms "$l"), spoolsum / ls: $(ratio "$s" "$l")"
-  declare "t$files=$s"
-done
-echo "20,000 / 2,000 files: $(ratio "$t20000" "$t2000") (10 is linear)"
+echo "spoolsum; load $(load_average)"
+measure startup "${RUNS:-50}" \
+  spoolsum - "env DRELLO=$work/empty $bin/spoolsum" \
+  /bin/true - "env DRELLO=$work/empty /bin/true"
+report startup spoolsum /bin/true "<= 1.3" "start-up, spoolsum with an empty L.sys"
+
+have_taylor || exit 0
+make_queue_site "$fix/site20000" 400
+make_taylor "$fix/taylor20000" 400
+sync
+measure spoolsum20000 "${RUNS:-10}" \
+  spoolsum - "env DRELLO=$fix/site20000 $bin/spoolsum" \
+  "uustat -q" - "uustat -I $fix/taylor20000/config -q"
+report spoolsum20000 spoolsum "uustat -q" "<= 0.1" "spoolsum, 20,000 jobs"
+echo "load $(load_average)"
