@@ -15,16 +15,18 @@ std::string CountColumn(int count, const char* singular, const char* plural) {
   return PadLeft(IntToText(count), 2) + (count == 1 ? singular : plural);
 }
 
-int CountQueueFiles(const std::string& system, const char* pattern) {
+QueueCounts CountQueueFiles(const std::string& system) {
   platform::SearchRec rec;
-  int count = 0;
-  // Names only: counting needs no size or date, so no stat per file.
-  int code = platform::FindFirst(QueuePath(system, pattern), platform::kAttrAnyFile, &rec, false);
+  QueueCounts counts;
+  // One pass over the directory for both kinds; names only: counting needs
+  // no size or date, so no stat per file.
+  int code = platform::FindFirst(QueuePath(system, "*"), platform::kAttrAnyFile, &rec, false);
   while (code == platform::kOk) {
-    ++count;
+    if (platform::MatchesDosPattern(rec.name, "*.C")) ++counts.commands;
+    else if (platform::MatchesDosPattern(rec.name, "*.X")) ++counts.executes;
     code = platform::FindNext(&rec);
   }
-  return count;
+  return counts;
 }
 
 void SpoolSummary() {
@@ -40,8 +42,7 @@ void SpoolSummary() {
   SystemsEntry entry;
   while (ReadSystemsEntry(lsys, &entry)) {
     std::string name = NeighbourName(entry.name);
-    int commands = CountQueueFiles(name, "*.C");
-    int executes = CountQueueFiles(name, "*.X");
+    auto [commands, executes] = CountQueueFiles(name);
     if (commands == 0 && executes == 0) continue;
     nothing_written = false;
     ColorWrite(0, 0, kWhite, 0, PadRight(name, 9), kNothing);

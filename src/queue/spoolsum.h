@@ -10,5 +10,10 @@ std::string CountColumn(int count, const char* singular, const char* plural);
 // Writes the summary for every neighbour of L.sys.
 void SpoolSummary();
 
-// The number of entries of a system's queue directory matching pattern.
-int CountQueueFiles(const std::string& system, const char* pattern);
+// The numbers of command files (*.C) and execute files (*.X) in a system's
+// queue directory, found in one pass over it.
+struct QueueCounts {
+  int commands = 0;
+  int executes = 0;
+};
+QueueCounts CountQueueFiles(const std::string& system);
