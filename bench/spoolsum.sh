@@ -25,9 +25,10 @@ DRELLO="$work/empty" "$bin/spoolsum" | grep -qx "No uucp jobs queued" ||
   { echo "spoolsum on an empty L.sys did not say \"No uucp jobs queued\"" >&2; exit 1; }
 
 echo "spoolsum; load $(load_average)"
-measure startup "${RUNS:-50}" \
-  spoolsum - "env DRELLO=$work/empty $bin/spoolsum" \
-  /bin/true - "env DRELLO=$work/empty /bin/true"
+# DRELLO is handed down by hyperfine itself: no program in between.
+DRELLO="$work/empty" measure startup "${RUNS:-50}" \
+  spoolsum - "$bin/spoolsum" \
+  /bin/true - /bin/true
 report startup spoolsum /bin/true "<= 1.3" "start-up, spoolsum with an empty L.sys"
 
 have_taylor || exit 0

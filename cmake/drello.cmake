@@ -10,15 +10,31 @@ function(drello_test name)
     PROPERTIES ENVIRONMENT "DRELLO_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
 endfunction()
 
-# drello_static_runtime(TARGET): links the C++ runtime (libstdc++, libgcc)
-# into the executable. A program then starts without the dynamic loader
-# finding and relocating libstdc++, about a third of a small program's own
-# start-up; only the C library stays shared (a fully static glibc cannot
-# use the system's name services for user and host look-ups).
-function(drello_static_runtime name)
-  # Sanitizer builds keep the shared runtime, whose operator new the
-  # sanitizer replaces.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT DRELLO_SANITIZE)
+# The programs are linked statically where the C library allows it: a
+# program then starts without the dynamic loader finding and relocating
+# libraries, which is most of a small program's own start-up. glibc marks
+# what a static program cannot do alone (user, group and host look-ups
+# through the system's name services, loading modules) with link-time
+# warnings; a program link turns warnings into errors, so such a call can
+# never slip into a static program unnoticed. Where no static C library is
+# installed, only the C++ runtime is linked in. Sanitizer builds stay
+# dynamic: the sanitizers need the shared runtime.
+if(NOT DRELLO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static)
+  check_cxx_source_compiles("#include <string>\nint main() { return std::string(\"x\").size() == 1 ? 0 : 1; }"
+                            DRELLO_STATIC_LINK)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+endif()
+
+# drello_link_static(TARGET): links the program as said above.
+function(drello_link_static name)
+  if(DRELLO_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  if(DRELLO_STATIC_LINK)
+    target_link_options(${name} PRIVATE -static -Wl,--fatal-warnings)
+  else()
     target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()
@@ -28,7 +44,7 @@ function(drello_program name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${P_SOURCES})
   target_link_libraries(${name} PRIVATE ${P_LIBS})
-  drello_static_runtime(${name})
+  drello_link_static(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   install(TARGETS ${name} RUNTIME DESTINATION bin)
 endfunction()
