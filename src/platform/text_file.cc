@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/dos_error.h"
@@ -104,18 +105,24 @@ bool TextEof(TextFile& f) {
 void TextReadLine(TextFile& f, std::string* line, size_t capacity, LineEnd end) {
   line->clear();
   if (f.mode != FileMode::kInput) RunError(kFileNotOpenForInput, f.name);
+  const bool cr_ends = end != LineEnd::kLineFeed, lf_ends = end != LineEnd::kCarriageReturn;
   while (Fill(f)) {
-    char c = f.data[f.pos];
+    // The run of plain characters up to the next line end or Ctrl-Z is
+    // taken at once.
+    const char* from = f.data.data() + f.pos;
+    const char* stop = f.data.data() + f.data.size();
+    const char* p = from;
+    while (p < stop && !(*p == kCtrlZ || (*p == '\r' && cr_ends) || (*p == '\n' && lf_ends))) ++p;
+    size_t take = static_cast<size_t>(p - from);
+    if (line->size() < capacity) line->append(from, std::min(take, capacity - line->size()));
+    f.pos += take;
+    if (p == stop) continue;
+    char c = *p;
     if (c == kCtrlZ) return;  // the end of the text; stays unread
-    bool ends = (c == '\n' && end != LineEnd::kCarriageReturn) ||
-                (c == '\r' && end != LineEnd::kLineFeed);
     ++f.pos;
-    if (ends) {
-      // A LF right after the CR belongs to the same line end.
-      if (c == '\r' && Fill(f) && f.data[f.pos] == '\n') ++f.pos;
-      return;
-    }
-    if (line->size() < capacity) *line += c;
+    // A LF right after the CR belongs to the same line end.
+    if (c == '\r' && Fill(f) && f.data[f.pos] == '\n') ++f.pos;
+    return;
   }
 }
 

@@ -1,0 +1,116 @@
+#include "platform/folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dir_search.h"
+#include "platform/dos_error.h"
+#include "platform/files.h"
+
+namespace platform {
+
+namespace {
+
+void Stamp(const struct stat& st, FileStamp* stamp) {
+  stamp->size = st.st_size;
+  PackDateTime(st.st_mtime, &stamp->date, &stamp->time);
+}
+
+}  // namespace
+
+Folder::~Folder() { CloseFolder(this); }
+
+bool OpenFolder(std::string_view path, Folder* folder) {
+  CloseFolder(folder);
+  std::string host = ExistingHostPath(path);
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A directory that may be searched but not listed still serves lookups.
+  if (fd < 0 && errno == EACCES) fd = open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  folder->handle = fd;
+  return fd >= 0;
+}
+
+void CloseFolder(Folder* folder) {
+  if (folder->handle >= 0) close(folder->handle);
+  folder->handle = -1;
+}
+
+bool StatInFolder(const Folder& folder, std::string_view name, FileStamp* stamp) {
+  if (folder.handle < 0 || name.empty()) return false;
+  std::string z(name);
+  struct stat st;
+  if (fstatat(folder.handle, z.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode)) return false;
+  Stamp(st, stamp);
+  return true;
+}
+
+bool ReadInFolder(const Folder& folder, std::string_view name, size_t limit, std::string* text,
+                  FileStamp* stamp) {
+  if (folder.handle < 0 || name.empty()) return false;
+  std::string z(name);
+  int fd = openat(folder.handle, z.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  if (ok) {
+    Stamp(st, stamp);
+    // The size says how much there is: one read when the file is no longer
+    // than the limit, so no second read to find the end.
+    size_t want = st.st_size >= 0 && static_cast<uint64_t>(st.st_size) < limit ? static_cast<size_t>(st.st_size) : limit;
+    text->resize(want);
+    size_t got = 0;
+    while (got < want) {
+      ssize_t n = read(fd, text->data() + got, want - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    text->resize(got);
+  }
+  close(fd);
+  return ok;
+}
+
+bool DirectoryIn(const Folder& folder, std::string_view relative) {
+  if (folder.handle < 0 || relative.empty()) return false;
+  std::string z(relative);
+  struct stat st;
+  return fstatat(folder.handle, z.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode) &&
+         faccessat(folder.handle, z.c_str(), X_OK, 0) == 0;
+}
+
+int MakeDirectoryIn(const Folder& folder, std::string_view relative) {
+  if (folder.handle < 0) return kPathNotFound;
+  std::string z(relative);
+  if (mkdirat(folder.handle, z.c_str(), 0777) == 0) return kOk;
+  int err = errno;
+  if (err == EEXIST) return kAccessDenied;
+  return err == ENOENT || err == ENOTDIR ? kPathNotFound : DosErrorFromErrno(err);
+}
+
+bool NamesIn(const Folder& folder, std::string_view relative, std::vector<std::string>* names) {
+  names->clear();
+  if (folder.handle < 0) return false;
+  std::string z = relative.empty() ? std::string(".") : std::string(relative);
+  int fd = openat(folder.handle, z.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return false;
+  }
+  while (dirent* e = readdir(dir)) {
+    std::string_view name = e->d_name;
+    if (name != "." && name != "..") names->emplace_back(name);
+  }
+  closedir(dir);
+  return true;
+}
+
+}  // namespace platform

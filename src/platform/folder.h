@@ -1,0 +1,61 @@
+// Directories held open while many names inside them are used: lookups and
+// reads by a name relative to the open directory walk one component, not
+// the whole path, which matters when a program visits thousands of files of
+// one directory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct Folder {
+  int handle = -1;  // the open directory, -1 when none
+
+  Folder() = default;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder();
+};
+
+// Opens the directory a DOS-style path names, its letter case resolved as
+// for files; false (and the folder closed) when there is none or it cannot
+// be opened.
+bool OpenFolder(std::string_view path, Folder* folder);
+void CloseFolder(Folder* folder);
+
+// Size and DOS packed date and time of a file.
+struct FileStamp {
+  int64_t size = 0;
+  uint16_t date = 0;
+  uint16_t time = 0;
+};
+
+// The file named exactly name (no case lookup) in an open folder: true and
+// its stamp when it exists and is not a directory.
+bool StatInFolder(const Folder& folder, std::string_view name, FileStamp* stamp);
+
+// Opens the file named exactly name in an open folder and reads at most
+// limit bytes from its start into *text, with its stamp taken from the open
+// file. False when it cannot be opened, is a directory, or a read fails.
+bool ReadInFolder(const Folder& folder, std::string_view name, size_t limit, std::string* text,
+                  FileStamp* stamp);
+
+// True when relative (a path below an open folder) names a directory that
+// may be entered, as a change of directory into it would succeed.
+bool DirectoryIn(const Folder& folder, std::string_view relative);
+
+// Makes the directory relative below an open folder, its parents already
+// there; 0, or the DOS error number MakeDirectory gives: 5 (access denied)
+// when the name exists, 3 (path not found) when a parent is missing.
+int MakeDirectoryIn(const Folder& folder, std::string_view relative);
+
+// The names of the entries of the directory relative below an open folder
+// ("" for the folder itself), without "." and ".."; false when it cannot be
+// read.
+bool NamesIn(const Folder& folder, std::string_view relative, std::vector<std::string>* names);
+
+}  // namespace platform
