@@ -10,11 +10,9 @@
 
 namespace {
 
-platform::ExitStep saved_exit = nullptr;
 int start_foreground = 7, start_background = 0;
 
 void ConfigExit() {
-  platform::ExitProc = saved_exit;
   platform::TextColor(start_foreground);
   platform::TextBackground(start_background);
 }
@@ -104,8 +102,7 @@ void LoadConfiguration() {
   StartupNote("Startup: <drconfig> Initialization");
   start_foreground = platform::CurrentForeground();
   start_background = platform::CurrentBackground();
-  saved_exit = platform::ExitProc;
-  platform::ExitProc = ConfigExit;
+  platform::AddExitStep(ConfigExit);
   SetDefaults();
 
   std::string dir = Cut(platform::GetEnv("DRELLO"), kPathCapacity);

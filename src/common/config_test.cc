@@ -155,14 +155,12 @@ class LoadConfigurationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartPaths();
-    saved_exit_ = platform::ExitProc;
   }
   void TearDown() override {
-    platform::ExitProc = saved_exit_;
+    platform::RunExitStepsForTest();  // the steps the loads linked
     ResetValues();
   }
 
-  platform::ExitStep saved_exit_ = nullptr;
   TempDir dir_;
   ScopedEnv drello_{"DRELLO", dir_.path().c_str()};
   ScopedEnv user_{"USER", nullptr};
@@ -250,9 +248,6 @@ TEST_F(LoadConfigurationTest, WarningsForMissingInitStringsAndTheProgramGoesOn) 
 }
 
 TEST_F(LoadConfigurationTest, ExitStepPutsBackTheColoursOfTheStart) {
-  static bool earlier_ran = false;
-  platform::ExitProc = [] { earlier_ran = true; };
-  platform::ExitStep earlier = platform::ExitProc;
   platform::TextColor(kCyan);
   platform::TextBackground(kBlue);
   dir_.WriteFile("drello.cfg", kCompleteFile);
@@ -260,14 +255,9 @@ TEST_F(LoadConfigurationTest, ExitStepPutsBackTheColoursOfTheStart) {
   EXPECT_EQ(LastStartupNote(), "Startup: <drconfig> Initialization");
   platform::TextColor(kYellow);
   platform::TextBackground(kRed);
-  platform::ExitStep step = platform::ExitProc;
-  ASSERT_NE(step, earlier);
-  platform::ExitProc = nullptr;
-  step();
-  EXPECT_EQ(platform::ExitProc, earlier);
+  platform::RunExitStepsForTest();
   EXPECT_EQ(platform::CurrentForeground(), kCyan);
   EXPECT_EQ(platform::CurrentBackground(), kBlue);
-  EXPECT_FALSE(earlier_ran);
 }
 
 TEST_F(LoadConfigurationTest, WithoutDrelloTheFileInTheCurrentDirectoryIsUsed) {
@@ -284,6 +274,7 @@ TEST_F(LoadConfigurationTest, WithoutDrelloTheFileInTheCurrentDirectoryIsUsed) {
 void LoadWithTerminalOutputOnStandardError(int foreground = kLightGrey) {
   dup2(2, 1);
   platform::CaptureScreenOutput(nullptr, true);
+  platform::AddExitStep(platform::FlushScreen);  // as StartPlatform's restore
   platform::TextColor(foreground);
   LoadConfiguration();
 }

@@ -2,32 +2,23 @@
 
 #include <cmath>
 
-#include "common/fdlib.h"
 #include "common/text.h"
-#include "platform/dir_search.h"
 #include "platform/exit_chain.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
 namespace {
 
-platform::ExitStep saved_exit = nullptr;
 std::string last_note;
 
-void ConsoleExit() {
-  platform::ExitProc = saved_exit;
-  platform::TextColor(kWhite);
-}
-
-void Erase(int blanks) {
-  platform::Write("\r" + std::string(blanks, ' ') + "\r");
-}
+void ConsoleExit() { platform::TextColor(kWhite); }
 
 }  // namespace
 
-void StartConsole() {
-  saved_exit = platform::ExitProc;
-  platform::ExitProc = ConsoleExit;
+void StartConsole() { platform::AddExitStep(ConsoleExit); }
+
+void EraseLine(int blanks) {
+  platform::Write("\r" + std::string(blanks, ' ') + "\r");
 }
 
 void StartupNote(std::string_view notice) { last_note = Cut(notice, 70); }
@@ -38,9 +29,9 @@ void ColorWrite(uint8_t x, uint8_t y, uint8_t foreground, uint8_t background, st
                 uint8_t after) {
   std::string copy = Cut(text, kTextCapacity);
   if (x != 0 && y != 0) platform::GotoXY(x, y);
-  if (foreground != 0) platform::TextColor(foreground);
+  if (foreground != kKeepColour) platform::TextColor(foreground);
   platform::TextBackground(background);
-  platform::Write(copy);
+  platform::WriteGlyphs(copy);
   platform::TextBackground(0);
   switch (after) {
     case kLineEnd: platform::WriteLineEnd(); break;
@@ -104,7 +95,7 @@ bool AskYesNo(uint8_t echo_mode) {
 uint8_t MorePrompt() {
   ColorWrite(0, 0, kLightRed, 0, "---MORE---", kNothing);
   uint8_t key = GetKey(255, 0);
-  Erase(10);
+  EraseLine(10);
   return key;
 }
 
@@ -114,7 +105,7 @@ uint8_t MorePercent(double fraction) {
   ColorWrite(0, 0, kYellow, 0, "(" + IntToText(static_cast<int32_t>(percent)) + "%)", kNothing);
   ColorWrite(0, 0, kLightRed, 0, "-", kNothing);
   uint8_t key = GetKey(255, 0);
-  Erase(19);
+  EraseLine(19);
   return key;
 }
 
@@ -145,52 +136,4 @@ void MenuLine(std::string_view text) {
     }
   }
   if (end_line) NewLine();
-}
-
-bool ShowColorFile(std::string_view name) {
-  std::string path = Cut(name, kPathCapacity);
-  ColorWrite(0, 0, kWhite, 0, "", kNothing);
-  platform::SearchRec rec;
-  int64_t total = 0;
-  if (platform::FindFirst(path, platform::kAttrReadOnly | platform::kAttrArchive, &rec) == 0)
-    total = rec.size;
-  platform::FindClose(&rec);
-  platform::TextFile f;
-  FdAssign(f, path);
-  if (!FdReset(f)) return false;
-  NewLine();
-  int lines = 0;
-  int64_t shown = 0;
-  uint8_t last_key = ' ';
-  uint8_t fg = platform::CurrentForeground(), bg = 0;
-  while (!platform::TextEof(f) && last_key != 'Q') {
-    std::string line;
-    platform::TextReadLine(f, &line, 100);
-    shown += static_cast<int64_t>(line.size());
-    for (size_t i = 0; i < line.size(); ++i) {
-      unsigned char b = static_cast<unsigned char>(line[i]);
-      if ((b == 129 || b == 128) && i + 1 < line.size()) {
-        unsigned char a = static_cast<unsigned char>(line[++i]);
-        if (b == 129) {
-          bg = static_cast<uint8_t>(((a - 128) & 0xFF) / 16 & 7);
-          fg = static_cast<uint8_t>(((a - 128) & 0xFF) % 16);
-        } else {
-          bg = static_cast<uint8_t>(a / 16 & 7);
-          fg = static_cast<uint8_t>(a % 16 + 16);
-        }
-        continue;
-      }
-      if (b == 129 || b == 128) continue;  // a code with no attribute byte is dropped
-      // Foreground 0 would keep the current colour; black text is written as such.
-      if (fg == 0) platform::TextColor(0);
-      ColorWrite(0, 0, fg, bg, std::string(1, static_cast<char>(b)), kNothing);
-    }
-    NewLine();
-    if (++lines == 23) {
-      lines = 0;
-      double fraction = total > 0 ? static_cast<double>(shown) / static_cast<double>(total) : 1.0;
-      last_key = static_cast<uint8_t>(UpperCase(std::string(1, static_cast<char>(MorePercent(fraction))))[0]);
-    }
-  }
-  return FdClose(f);
 }

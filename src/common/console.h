@@ -1,6 +1,5 @@
 // The console dialogue: coloured text, single keys, edited input lines, Y/N
-// questions, More pauses, error and warning lines, menu lines and a pager
-// for text files that carry their own colour codes.
+// questions, More pauses, error and warning lines and menu lines.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +13,14 @@ enum Colour : uint8_t {
   kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15,
 };
 
+// As ColorWrite's foreground: the current foreground stays (black text is
+// written by setting the colour first).
+constexpr uint8_t kKeepColour = 0;
+
 // What ColorWrite does after the text.
 enum After : uint8_t { kNothing = 0, kLineEnd = 1, kClearToEnd = 2, kClearWindow = 3 };
 
-// The console unit's start-up step: links the exit step that leaves the
+// The console unit's start-up step: adds the exit step that leaves the
 // foreground white.
 void StartConsole();
 
@@ -25,11 +28,15 @@ void StartConsole();
 void StartupNote(std::string_view notice);
 
 // Writes text at column x, row y (both non-zero, else at the cursor) in the
-// foreground (0 keeps the current one; 16 and up blink) on the background,
-// which goes back to black afterwards.
+// foreground (kKeepColour keeps the current one; 16 and up blink) on the
+// background, which goes back to black afterwards. The text is drawn as it
+// is: control bytes (from a file, say) show as their glyphs.
 void ColorWrite(uint8_t x, uint8_t y, uint8_t foreground, uint8_t background, std::string_view text,
                 uint8_t after);
 void NewLine();
+// Blanks the cursor's line from its start over the given width, cursor at
+// its start again (the program's own erasing of a prompt).
+void EraseLine(int blanks);
 void ClearScreen();
 
 // Waits for a key; echoes it in echo_colour (255: no echo) when printable.
@@ -44,10 +51,6 @@ uint8_t MorePercent(double fraction);
 void ShowError(std::string_view text);
 void ShowWarning(std::string_view text);
 void MenuLine(std::string_view text);
-
-// Pages a text file whose bytes 128 and 129 are colour codes; true when the
-// file was shown and closed without a diagnostic.
-bool ShowColorFile(std::string_view name);
 
 // The last start-up notice handed over (for tests; never shown).
 const std::string& LastStartupNote();

@@ -27,7 +27,6 @@ constexpr size_t kActiveLineCapacity = 65536;
 // addresses fixed while the file is read.
 std::deque<GroupEntry> groups;
 GroupEntry* last_group = nullptr;
-platform::ExitStep saved_exit = nullptr;
 
 void ClearTable() {
   groups.clear();
@@ -111,8 +110,7 @@ bool ReadActive() {
 void LoadActive() {
   if (!ReadActive()) platform::Halt(0);
   ActiveChanged = false;
-  saved_exit = platform::ExitProc;
-  platform::ExitProc = SaveActive;
+  platform::AddExitStep(SaveActive);
 }
 
 void StartNews() {
@@ -153,7 +151,6 @@ bool WriteActive() {
 }
 
 void SaveActive() {
-  platform::ExitProc = saved_exit;
   if (!ActiveChanged) return;
   if (!WriteActive()) platform::Halt(0);
 }

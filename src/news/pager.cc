@@ -38,7 +38,10 @@ bool Accepted(uint8_t key) {
          (key != 0 && kReturnedKeys.find(static_cast<char>(key)) != std::string_view::npos);
 }
 
-void ErasePromptLine() { ColorWrite(0, 0, 0, 0, "\r            \r", kNothing); }
+void ErasePromptLine() {
+  ColorWrite(0, 0, kKeepColour, kBlack, "", kNothing);
+  EraseLine(12);
+}
 
 void ShowHelp() {
   ClearScreen();

@@ -52,14 +52,14 @@ size_t Utf8Length(std::string_view text, size_t i) {
 
 std::string_view Cp437Glyph(unsigned char b) { return kGlyphs[b]; }
 
-std::string ScreenText(std::string_view text) {
+std::string ScreenText(std::string_view text, bool all_glyphs) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char b = static_cast<unsigned char>(text[i]);
     if (b >= 32 && b < 127) {
       out += static_cast<char>(b);
-    } else if (b < 32 && KeepsMeaning(b)) {
+    } else if (b < 32 && !all_glyphs && KeepsMeaning(b)) {
       out += static_cast<char>(b);
     } else if (size_t n = b >= 128 ? Utf8Length(text, i) : 0) {
       out.append(text.substr(i, n));

@@ -13,7 +13,9 @@ std::string_view Cp437Glyph(unsigned char b);
 // their meaning, every other byte below 32 and every byte from 127 on is
 // drawn as its glyph, except where the text holds a valid UTF-8 sequence,
 // which stands for itself. An ESC can therefore never reach the terminal.
-std::string ScreenText(std::string_view text);
+// With all_glyphs, BEL, BS, LF and CR are drawn as their glyphs too (text
+// that comes from files).
+std::string ScreenText(std::string_view text, bool all_glyphs = false);
 
 // The number of screen columns the bytes of text take after ScreenText.
 size_t ScreenWidth(std::string_view text);

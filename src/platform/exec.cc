@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/dos_error.h"
-#include "platform/exit_chain.h"
 #include "platform/files.h"
-#include "platform/keyboard.h"
+#include "platform/signals.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 
 namespace platform {
 
@@ -36,15 +36,13 @@ int ExecProgram(std::string_view path, std::string_view tail, int* exit_status) 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return DosErrorFromErrno(errno);
   FlushScreen();
-  KeyboardRestore();
+  // The child gets the terminal in the modes the user had; the next key
+  // wait takes key mode back.
+  LeaveKeyMode();
   HoldSignalsForChild();
   pid_t pid = fork();
   if (pid == 0) {
-    signal(SIGINT, SIG_DFL);
-    signal(SIGQUIT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
-    signal(SIGPIPE, SIG_DFL);
+    ResetSignalsInChild();
     execv(argv[0], argv.data());
     int err = errno;
     ssize_t ignored = write(report[1], &err, sizeof err);
@@ -75,7 +73,6 @@ int ExecProgram(std::string_view path, std::string_view tail, int* exit_status) 
   }
   close(report[0]);
   RestoreSignalsAfterChild();
-  KeyboardResume();
   return result;
 }
 

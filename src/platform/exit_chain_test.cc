@@ -6,45 +6,29 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/run_error.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
 
 namespace platform {
 namespace {
 
-// Exit steps as the units link them: each saves the step in force, and puts
-// it back when it runs. Each writes its letter and the exit code it sees to
-// standard error, where the death test reads them.
-ExitStep saved_a, saved_b, saved_c, saved_halting;
-
-void StepA() {
-  ExitProc = saved_a;
-  std::fprintf(stderr, "A%d;", ExitCode);
-}
-void StepB() {
-  ExitProc = saved_b;
-  std::fprintf(stderr, "B%d;", ExitCode);
-}
-void StepC() {
-  ExitProc = saved_c;
-  std::fprintf(stderr, "C%d;", ExitCode);
-}
+// Each step writes its letter and the exit code it sees to standard error,
+// where the death test reads them.
+void StepA() { std::fprintf(stderr, "A%d;", ExitCode); }
+void StepB() { std::fprintf(stderr, "B%d;", ExitCode); }
+void StepC() { std::fprintf(stderr, "C%d;", ExitCode); }
 void StepHalting() {
-  ExitProc = saved_halting;
   std::fprintf(stderr, "H%d;", ExitCode);
   Halt(7);
-}
-
-void Link(ExitStep* saved, ExitStep step) {
-  *saved = ExitProc;
-  ExitProc = step;
 }
 
 TEST(ExitChainDeathTest, StepsRunOnceNewestFirst) {
   EXPECT_EXIT(
       {
-        Link(&saved_a, StepA);
-        Link(&saved_b, StepB);
-        Link(&saved_c, StepC);
+        AddExitStep(StepA);
+        AddExitStep(StepB);
+        AddExitStep(StepC);
         Halt(3);
       },
       ::testing::ExitedWithCode(3), "^C3;B3;A3;$");
@@ -53,9 +37,9 @@ TEST(ExitChainDeathTest, StepsRunOnceNewestFirst) {
 TEST(ExitChainDeathTest, HaltInsideAStepChangesTheCodeAndTheChainGoesOn) {
   EXPECT_EXIT(
       {
-        Link(&saved_a, StepA);
-        Link(&saved_halting, StepHalting);
-        Link(&saved_c, StepC);
+        AddExitStep(StepA);
+        AddExitStep(StepHalting);
+        AddExitStep(StepC);
         Halt(0);
       },
       ::testing::ExitedWithCode(7), "^C0;H0;A7;$");
@@ -74,12 +58,13 @@ TEST(ExitChainDeathTest, SignalsEndTheProgramAtCheckBreakThroughTheChain) {
       {SIGINT, 130, "^before;A130;$"},
       {SIGTERM, 143, "^before;A143;$"},
       {SIGHUP, 129, "^before;A129;$"},
+      {SIGQUIT, 131, "^before;A131;$"},
   };
   for (const Case& c : cases) {
     EXPECT_EXIT(
         {
           InstallSignalHandlers();
-          Link(&saved_a, StepA);
+          AddExitStep(StepA);
           raise(c.signal);
           std::fprintf(stderr, "before;");  // the signal waits for CheckBreak
           CheckBreak();
@@ -100,7 +85,7 @@ TEST(ExitChainDeathTest, RunErrorNamesTheErrorAndFile) {
   EXPECT_EXIT(
       {
         CaptureScreenOutput(&screen);
-        ExitProc = ShowScreen;
+        AddExitStep(ShowScreen);
         RunError(101, "E:\\OUT.TXT");
       },
       ::testing::ExitedWithCode(101), "Runtime error 101: disk write error \\(E:\\\\OUT.TXT\\)");

@@ -1,7 +1,6 @@
 #include "platform/keyboard.h"
 
 #include <poll.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 
 #include "platform/exit_chain.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
+#include "platform/terminal.h"
 
 namespace platform {
 
@@ -17,9 +18,6 @@ namespace {
 
 struct KeyboardState {
   bool terminal = false;
-  bool raw = false;
-  termios saved = {};
-  unsigned char erase = 127;
   std::deque<unsigned char> pending;  // decoded keys not yet handed out
   std::deque<unsigned char> bytes;    // input bytes not yet decoded
   bool fed = false;
@@ -38,23 +36,33 @@ bool FillByte(int timeout_ms) {
   KeyboardState& k = K();
   if (!k.bytes.empty()) return true;
   if (k.fed || k.input_ended) return false;
-  FlushScreen();
   for (;;) {
     CheckBreak();
+    // Taken (again) at every wait: after a suspend or a stop the program may
+    // have come back to the foreground. Key mode comes before the prompt is
+    // shown, so that no key typed at the prompt is echoed by the terminal.
+    k.terminal = InputIsTerminal();
+    bool keys = EnterKeyMode();
+    FlushScreen();
+    // In the background a terminal is not read for a key poll: that read
+    // would stop the program.
+    if (k.terminal && !keys && timeout_ms == 0) return false;
     pollfd fds[2] = {{0, POLLIN, 0}, {SignalFd(), POLLIN, 0}};
     int n = poll(fds, SignalFd() >= 0 ? 2 : 1, timeout_ms);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     if (fds[1].revents & POLLIN) {
-      char drain[16];
-      while (read(SignalFd(), drain, sizeof drain) > 0) {}
-      CheckBreak();
+      DrainSignalFd();
       continue;
     }
     unsigned char buf[256];
     ssize_t got = read(0, buf, sizeof buf);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) {
+      // The hang-up's signal may still be on its way: a terminal that has
+      // gone ends the program as the hang-up does.
+      CheckBreak();
+      if (InputHungUp()) Halt(129);
       k.input_ended = true;
       return false;
     }
@@ -143,7 +151,7 @@ void DecodeByte(unsigned char b) {
   KeyboardState& k = K();
   if (b == 27) return DecodeEscape();
   if (k.terminal && !k.fed) {
-    if (b == k.erase || b == 127) return k.pending.push_back(8);
+    if (b == EraseKey() || b == 127) return k.pending.push_back(8);
     if (b == '\n') return k.pending.push_back(13);
     return k.pending.push_back(b);
   }
@@ -168,38 +176,6 @@ bool NextKey(int timeout_ms) {
 }
 
 }  // namespace
-
-void KeyboardInit() {
-  KeyboardState& k = K();
-  if (k.fed || !isatty(0) || tcgetattr(0, &k.saved) != 0) return;
-  k.terminal = true;
-  if (k.saved.c_cc[VERASE] != _POSIX_VDISABLE) k.erase = k.saved.c_cc[VERASE];
-  KeyboardResume();
-  TerminalRestore = [] {
-    ResetScreen();
-    KeyboardRestore();
-  };
-}
-
-void KeyboardResume() {
-  KeyboardState& k = K();
-  if (!k.terminal || k.raw) return;
-  termios raw = k.saved;
-  // ISIG stays on: Ctrl-C raises SIGINT, which ends the program through the
-  // exit chain even while it is busy or waiting for something else.
-  raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);
-  raw.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (tcsetattr(0, TCSANOW, &raw) == 0) k.raw = true;
-}
-
-void KeyboardRestore() {
-  KeyboardState& k = K();
-  if (!k.raw) return;
-  tcsetattr(0, TCSANOW, &k.saved);
-  k.raw = false;
-}
 
 bool KeyPressed() {
   CheckBreak();

@@ -3,8 +3,9 @@
 
 namespace platform {
 
-// Keeps the command line, installs the break and termination handlers, and
-// starts the screen and keyboard (raw mode on a terminal).
+// Keeps the command line, installs the signal handlers, starts the screen and
+// links the terminal's restore as the first exit step, so it runs last. The
+// terminal's modes are left alone until the program awaits a key.
 void StartPlatform(int argc, char** argv);
 
 }  // namespace platform

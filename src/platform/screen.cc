@@ -3,16 +3,23 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/exit_chain.h"
+#include "platform/signals.h"
+#include "platform/terminal.h"
 
 namespace platform {
 
 namespace {
+
+// The model screen's size: a window that covers it is the whole terminal.
+constexpr int kModelColumns = 80;
+constexpr int kModelRows = 25;
 
 struct ScreenState {
   bool terminal = false;
@@ -28,6 +35,15 @@ struct ScreenState {
   int cur_x = 1, cur_y = 1;  // screen coordinates
   bool cursor_hidden = false;
   bool region_set = false;
+  // Whether the terminal's cursor was placed by an absolute move, so that
+  // cur_y is the row it really is on; until then only the column is known.
+  bool placed = false;
+  int bottom_row = 0;  // the lowest row that holds something written
+  // What was sent for the current line since the cursor came to its start,
+  // and the colours in force then: drawn again when the program continues.
+  std::string line;
+  std::string line_attr;
+  bool broke = false;
 };
 
 ScreenState& S() {
@@ -47,6 +63,18 @@ void Emit(std::string_view bytes) {
   if (s.buffer.size() >= 8192) FlushScreen();
 }
 
+// Output that belongs to the current line (kept for a redraw).
+void EmitOnLine(std::string_view bytes) {
+  S().line.append(bytes);
+  Emit(bytes);
+}
+
+void StartLine() {
+  ScreenState& s = S();
+  s.line.clear();
+  s.line_attr = s.emitted_attr;
+}
+
 void EmitAttr() {
   ScreenState& s = S();
   if (!s.terminal || !s.colours) return;
@@ -54,21 +82,133 @@ void EmitAttr() {
   if (s.blink) sgr += "5;";
   sgr += std::to_string(kAnsiForeground[s.fg]) + ";" + std::to_string(kAnsiForeground[s.bg] + 10) + "m";
   if (sgr != s.emitted_attr) {
-    Emit(sgr);
+    EmitOnLine(sgr);
     s.emitted_attr = sgr;
   }
 }
 
+std::string CursorTo(int x, int y) { return "\x1b[" + std::to_string(y) + ";" + std::to_string(x) + "H"; }
+
 void EmitCursor() {
   ScreenState& s = S();
-  Emit("\x1b[" + std::to_string(s.cur_y) + ";" + std::to_string(s.cur_x) + "H");
+  Emit(CursorTo(s.cur_x, s.cur_y));
+  s.placed = true;
+  StartLine();
+}
+
+// The cursor goes down one row; at the bottom of the window the rows of the
+// window scroll up, and with them what was written there.
+void LineDown() {
+  ScreenState& s = S();
+  if (s.cur_y < s.win_y2) {
+    ++s.cur_y;
+  } else if (s.bottom_row >= s.win_y1 && s.bottom_row <= s.win_y2) {
+    --s.bottom_row;
+  }
 }
 
 void NextLine() {
   ScreenState& s = S();
   s.cur_x = s.win_x1;
-  if (s.cur_y < s.win_y2) ++s.cur_y;
+  LineDown();
+  StartLine();
 }
+
+void Drawn() {
+  ScreenState& s = S();
+  s.bottom_row = std::max(s.bottom_row, s.cur_y);
+}
+
+void WriteText(std::string_view text, bool all_glyphs) {
+  CheckBreak();
+  ScreenState& s = S();
+  if (!s.terminal) {
+    Emit(ScreenText(text, all_glyphs));
+    return;
+  }
+  EmitAttr();
+  std::string shown = ScreenText(text, all_glyphs);
+  // Track the cursor as the terminal moves it.
+  size_t from = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(shown[i]);
+    if (c == '\n') {
+      EmitOnLine(std::string_view(shown).substr(from, i + 1 - from));
+      from = i + 1;
+      LineDown();
+      StartLine();
+    } else if (c == '\r') {
+      s.cur_x = s.win_x1;
+    } else if (c == 8) {
+      if (s.cur_x > s.win_x1) --s.cur_x;
+    } else if (c == 7) {
+    } else if ((c & 0xC0) != 0x80) {  // the first byte of a glyph
+      if (s.cur_x > s.win_x2) {
+        s.cur_x = s.win_x1;
+        LineDown();
+      }
+      Drawn();
+      ++s.cur_x;
+    }
+  }
+  EmitOnLine(std::string_view(shown).substr(from));
+}
+
+// The terminal as the program leaves it for a while (suspend) or for good.
+void ResetForStop() {
+  ScreenState& s = S();
+  if (!s.terminal) return FlushScreen();
+  std::string reset;
+  // Resetting the scroll region also sends the cursor home, so it comes
+  // first and the cursor is placed afterwards.
+  if (s.region_set) reset += "\x1b[r";
+  if (s.colours) reset += "\x1b[0m";
+  if (s.cursor_hidden) reset += "\x1b[?25h";
+  s.emitted_attr.clear();
+  // The cursor goes to the start of a fresh line below everything written.
+  if (s.placed) {
+    if (s.region_set || s.cur_x != 1 || s.cur_y <= s.bottom_row) {
+      int row = s.bottom_row + 1;
+      reset += row <= s.rows ? CursorTo(1, row) : CursorTo(1, s.rows) + "\r\n";
+    }
+  } else if (s.cur_x != s.win_x1) {
+    reset += "\r\n";
+  }
+  Emit(reset);
+  FlushScreen();
+}
+
+// Draws the program's screen state again after a stop.
+void DrawAgain() {
+  ScreenState& s = S();
+  if (!s.terminal) return;
+  std::string again;
+  if (s.region_set) again += "\x1b[" + std::to_string(s.win_y1) + ";" + std::to_string(s.win_y2) + "r";
+  if (s.cursor_hidden) again += "\x1b[?25l";
+  // The shell has written below the program's output: the current line is
+  // drawn again on a line of its own, as it was. Its last colours are the
+  // ones in force.
+  again += "\r" + s.line_attr + s.line;
+  s.placed = false;
+  s.bottom_row = 0;
+  Emit(again);
+  FlushScreen();
+}
+
+void Suspend() {
+  ScreenState& s = S();
+  FlushScreen();
+  std::string attr = s.emitted_attr;
+  ResetForStop();
+  LeaveKeyMode();
+  StopForSuspend();
+  DrawAgain();
+  s.emitted_attr = attr;
+}
+
+// Stopped by something else than the suspend key (kill -STOP, a read from
+// the background): the key dialogue takes its modes back, the rest stays.
+void Continued() { RetakeKeyMode(); }
 
 }  // namespace
 
@@ -76,7 +216,9 @@ void ScreenInit() {
   ScreenState& s = S();
   if (s.sink) return;
   const char* term = std::getenv("TERM");
-  s.terminal = isatty(1) && !(term && std::strcmp(term, "dumb") == 0);
+  // Without a TERM naming a terminal nothing is known about it: plain text.
+  bool known_terminal = term && *term && std::strcmp(term, "dumb") != 0;
+  s.terminal = isatty(1) && known_terminal;
   const char* no_colour = std::getenv("NO_COLOR");
   s.colours = s.terminal && !(no_colour && *no_colour);
   if (s.terminal) {
@@ -103,32 +245,9 @@ int CurrentForeground() { return S().fg; }
 int CurrentBackground() { return S().bg; }
 bool CurrentBlink() { return S().blink; }
 
-void Write(std::string_view text) {
-  CheckBreak();
-  ScreenState& s = S();
-  if (!s.terminal) {
-    Emit(ScreenText(text));
-    return;
-  }
-  EmitAttr();
-  std::string shown = ScreenText(text);
-  // Track the cursor as the terminal moves it.
-  for (size_t i = 0; i < shown.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(shown[i]);
-    if (c == '\n') {
-      if (s.cur_y < s.win_y2) ++s.cur_y;
-    } else if (c == '\r') {
-      s.cur_x = s.win_x1;
-    } else if (c == 8) {
-      if (s.cur_x > s.win_x1) --s.cur_x;
-    } else if (c == 7) {
-    } else if ((c & 0xC0) != 0x80) {  // the first byte of a glyph
-      if (s.cur_x > s.win_x2) NextLine();
-      ++s.cur_x;
-    }
-  }
-  Emit(shown);
-}
+void Write(std::string_view text) { WriteText(text, false); }
+
+void WriteGlyphs(std::string_view text) { WriteText(text, true); }
 
 void WriteLineEnd() {
   CheckBreak();
@@ -145,6 +264,10 @@ void WriteLineEnd() {
 void Window(int x1, int y1, int x2, int y2) {
   ScreenState& s = S();
   if (x1 < 1 || y1 < 1 || x1 > x2 || y1 > y2) return;
+  if (x1 == 1 && y1 == 1 && x2 >= kModelColumns && y2 >= kModelRows) {
+    x2 = std::max(x2, s.cols);
+    y2 = std::max(y2, s.rows);
+  }
   s.win_x1 = x1;
   s.win_y1 = y1;
   s.win_x2 = x2;
@@ -182,6 +305,9 @@ void ClrScr() {
   EmitAttr();
   if (s.win_x1 == 1 && s.win_y1 == 1 && s.win_x2 >= s.cols && s.win_y2 >= s.rows) {
     Emit("\x1b[H\x1b[2J");
+    s.placed = true;
+    s.bottom_row = 0;
+    StartLine();
     return;
   }
   std::string blanks(s.win_x2 - s.win_x1 + 1, ' ');
@@ -197,10 +323,15 @@ void ClrEol() {
   if (!s.terminal) return;
   EmitAttr();
   if (s.win_x2 >= s.cols) {
-    Emit("\x1b[K");
+    EmitOnLine("\x1b[K");
   } else if (s.cur_x <= s.win_x2) {
     Emit(std::string(s.win_x2 - s.cur_x + 1, ' '));
+    int x = s.cur_x;
+    std::string line = s.line, attr = s.line_attr;
     EmitCursor();
+    s.cur_x = x;
+    s.line = line;
+    s.line_attr = attr;
   }
 }
 
@@ -224,13 +355,17 @@ void PutCell(int x, int y, unsigned char ch, unsigned char attribute) {
   s.fg = attribute & 15;
   s.bg = (attribute >> 4) & 7;
   s.blink = attribute & 0x80;
-  Emit("\x1b[" + std::to_string(y) + ";" + std::to_string(x) + "H");
+  Emit(CursorTo(x, y));
   EmitAttr();
   Emit(Cp437Glyph(ch));
+  s.bottom_row = std::max(s.bottom_row, y);
   s.fg = fg;
   s.bg = bg;
   s.blink = blink;
+  std::string line = s.line, attr = s.line_attr;
   EmitCursor();
+  s.line = line;
+  s.line_attr = attr;
 }
 
 void FlushScreen() {
@@ -247,9 +382,13 @@ void FlushScreen() {
     ssize_t n = ::write(1, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      // The screen has gone (a closed pipe): the run time's write error stop.
+      int err = n < 0 ? errno : 0;
       s.output_failed = true;
       s.buffer.clear();
+      // A reader that has gone (a closed pipe, a terminal that was hung up)
+      // ends the program quietly, as it ends any Unix tool.
+      if (err == EPIPE) Halt(141);
+      if (err == EIO && s.terminal) Halt(129);
       static const char kMsg[] = "Runtime error 101: disk write error (standard output)\n";
       ssize_t ignored = ::write(2, kMsg, sizeof kMsg - 1);
       (void)ignored;
@@ -263,17 +402,42 @@ void FlushScreen() {
 
 void ResetScreen() {
   ScreenState& s = S();
-  if (s.terminal) {
-    std::string reset;
-    if (s.region_set) reset += "\x1b[r";
-    if (s.colours) reset += "\x1b[0m";
-    if (s.cursor_hidden) reset += "\x1b[?25h";
-    s.region_set = false;
-    s.cursor_hidden = false;
-    s.emitted_attr.clear();
-    Emit(reset);
+  ResetForStop();
+  s.region_set = false;
+  s.cursor_hidden = false;
+  s.placed = false;
+  s.cur_x = s.win_x1;
+  s.bottom_row = 0;
+  StartLine();
+}
+
+void RestoreTerminal() {
+  ResetScreen();
+  LeaveKeyMode();
+}
+
+void CheckBreak() {
+  if (Halting()) return;
+  for (;;) {
+    PendingSignal p = TakeSignal();
+    switch (p.event) {
+      case SignalEvent::kNone: return;
+      case SignalEvent::kBreak: Break();
+      case SignalEvent::kEnd: Halt(p.exit_code);
+      case SignalEvent::kSuspend: Suspend(); break;
+      case SignalEvent::kContinue: Continued(); break;
+    }
   }
-  FlushScreen();
+}
+
+void Break() {
+  ScreenState& s = S();
+  if (!s.broke && !Halting()) {
+    s.broke = true;
+    Write("^C");
+    WriteLineEnd();
+  }
+  Halt(130);
 }
 
 void CaptureScreenOutput(std::string* sink, bool terminal) {

@@ -1,13 +1,14 @@
 // The screen half of the screen and keyboard unit: text in the 16 PC colours,
-// a text window, cursor placement, clearing and direct cell writes.
+// a text window, cursor placement, clearing and direct cell writes; the break
+// key and the other signals are acted on here, where the program writes.
 //
-// When standard output is a terminal (and TERM is not "dumb") colours and
-// cursor movement are ANSI sequences; the PC colours map to the ANSI colours
-// by meaning and the background is always written, so text looks the same on
-// light and dark terminal themes; a non-empty NO_COLOR turns colours off.
-// Otherwise the output is the plain text alone, without any escape sequence.
-// In both cases bytes are drawn as the PC screen draws them (code page 437),
-// so text from files can never drive the terminal.
+// When standard output is a terminal (and TERM is set and not "dumb") colours
+// and cursor movement are ANSI sequences; the PC colours map to the ANSI
+// colours by meaning and the background is always written, so text looks the
+// same on light and dark terminal themes; a non-empty NO_COLOR turns colours
+// off. Otherwise the output is the plain text alone, without any escape
+// sequence. In both cases bytes are drawn as the PC screen draws them (code
+// page 437), so text from files can never drive the terminal.
 #pragma once
 
 #include <string>
@@ -27,14 +28,19 @@ int CurrentForeground();  // 0..15
 int CurrentBackground();  // 0..7
 bool CurrentBlink();
 
-// Writes bytes at the cursor in the current colours. LF moves to the next
-// line, CR to the window's first column, BS one column back, BEL rings.
+// Writes the program's own text at the cursor in the current colours. LF
+// moves to the next line, CR to the window's first column, BS one column
+// back, BEL rings.
 void Write(std::string_view text);
+// Writes text that comes from files: every byte, control bytes included, is
+// drawn as its glyph.
+void WriteGlyphs(std::string_view text);
 // A line end: the cursor goes to the first column of the next line.
 void WriteLineEnd();
 
-// The text window, 1-based screen columns and rows; the model screen is
-// 80 x 25. GotoXY and WhereX/WhereY are relative to the window.
+// The text window, 1-based screen columns and rows. The model screen is
+// 80 x 25; a window that covers all of it is the whole terminal, however
+// large. GotoXY and WhereX/WhereY are relative to the window.
 void Window(int x1, int y1, int x2, int y2);
 void GotoXY(int x, int y);
 int WhereX();
@@ -50,11 +56,30 @@ void ShowCursor();
 // coordinates. The cursor and the current colours stay as they are.
 void PutCell(int x, int y, unsigned char ch, unsigned char attribute);
 
-// Makes sure everything written so far is on the screen.
+// Makes sure everything written so far is on the screen. Output that can no
+// longer be written ends the program: quietly with 141 for a closed pipe and
+// 129 for a terminal that has gone, else with run-time error 101.
 void FlushScreen();
 
-// Puts the terminal's colours, cursor and scroll region back to normal.
+// Puts the terminal's colours, cursor and scroll region back to normal and
+// leaves the cursor on a fresh line below everything written.
 void ResetScreen();
+
+// The one restore of the terminal, at the end and on suspend: ResetScreen
+// and the terminal's own modes.
+void RestoreTerminal();
+
+// Acts on a signal that has arrived: Ctrl-C writes "^C" and a line end and
+// ends the program with exit code 130; SIGTERM, SIGHUP and SIGQUIT end it
+// with 128 + the signal's number; the suspend key restores the terminal and
+// stops the program, and when it continues its colours, cursor and current
+// line are drawn again. Called by console output, the key wait and the delay,
+// so a signal is seen within a fraction of a second wherever the program
+// waits.
+void CheckBreak();
+
+// Ends the program as Ctrl-C does (also used when the keyboard input ends).
+[[noreturn]] void Break();
 
 // For tests: output goes into *sink instead of standard output, as a
 // terminal would get it (terminal true) or as plain text.

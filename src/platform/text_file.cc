@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "platform/dos_error.h"
-#include "platform/exit_chain.h"
+#include "platform/run_error.h"
 #include "platform/files.h"
 
 namespace platform {

@@ -7,6 +7,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/exit_chain.h"
+#include "platform/run_error.h"
 #include "platform/text_file.h"
 #include "queue/queue_layout.h"
 

@@ -1,0 +1,8 @@
+// A pager for text files that carry their own colour codes.
+#pragma once
+
+#include <string_view>
+
+// Pages a text file whose bytes 128 and 129 are colour codes; true when the
+// file was shown and closed without a diagnostic.
+bool ShowColorFile(std::string_view name);

@@ -1,0 +1,135 @@
+#include "platform/signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <initializer_list>
+
+#include "platform/terminal.h"
+
+namespace platform {
+
+namespace {
+
+volatile sig_atomic_t pending_end = 0;  // the first ending signal's number
+volatile sig_atomic_t pending_break = 0;
+volatile sig_atomic_t pending_suspend = 0;
+volatile sig_atomic_t pending_continue = 0;
+int signal_pipe[2] = {-1, -1};
+struct sigaction saved_int, saved_quit, saved_tstp;
+
+void Wake() {
+  int saved = errno;
+  if (signal_pipe[1] >= 0) {
+    char c = 1;
+    ssize_t ignored = write(signal_pipe[1], &c, 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+void OnSignal(int sig) {
+  switch (sig) {
+    case SIGINT: pending_break = 1; break;
+    case SIGTSTP: pending_suspend = 1; break;
+    case SIGCONT: pending_continue = 1; break;
+    default:
+      if (!pending_end) pending_end = sig;
+      break;
+  }
+  Wake();
+}
+
+// A crash must not leave the terminal without echo either.
+void OnFatalSignal(int sig) {
+  LeaveKeyModeInSignalHandler();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void Catch(int sig, void (*handler)(int)) {
+  struct sigaction sa = {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  // No SA_RESTART: a read that the kernel stopped for a background job
+  // returns after the continue, so the key wait can take its modes back.
+  sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    signal_pipe[0] = signal_pipe[1] = -1;
+  }
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) Catch(sig, OnSignal);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Catch(sig, OnFatalSignal);
+  // A closed output pipe is seen as EPIPE where the output is written.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+PendingSignal TakeSignal() {
+  if (pending_end) return {SignalEvent::kEnd, 128 + pending_end};
+  if (pending_break) {
+    pending_break = 0;
+    return {SignalEvent::kBreak, 130};
+  }
+  if (pending_suspend) {
+    pending_suspend = 0;
+    return {SignalEvent::kSuspend, 0};
+  }
+  if (pending_continue) {
+    pending_continue = 0;
+    return {SignalEvent::kContinue, 0};
+  }
+  return {};
+}
+
+int SignalFd() { return signal_pipe[0]; }
+
+void DrainSignalFd() {
+  char drain[16];
+  if (signal_pipe[0] >= 0)
+    while (read(signal_pipe[0], drain, sizeof drain) > 0) {}
+}
+
+void StopForSuspend() {
+  // The stop itself is the default action of SIGTSTP; the handler comes back
+  // once the program runs again.
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);
+  Catch(SIGTSTP, OnSignal);
+  pending_continue = 0;
+}
+
+void HoldSignalsForChild() {
+  struct sigaction ign = {};
+  ign.sa_handler = SIG_IGN;
+  sigemptyset(&ign.sa_mask);
+  sigaction(SIGINT, &ign, &saved_int);
+  sigaction(SIGQUIT, &ign, &saved_quit);
+  // The suspend key stops the child and this program alike, so the shell
+  // gets its terminal back; both go on together after fg.
+  struct sigaction dfl = {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &saved_tstp);
+}
+
+void RestoreSignalsAfterChild() {
+  sigaction(SIGINT, &saved_int, nullptr);
+  sigaction(SIGQUIT, &saved_quit, nullptr);
+  sigaction(SIGTSTP, &saved_tstp, nullptr);
+}
+
+void ResetSignalsInChild() {
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGCONT}) signal(sig, SIG_DFL);
+}
+
+}  // namespace platform
