@@ -1,6 +1,9 @@
 #include "queue/joblist.h"
 
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "common/config.h"
 #include "common/console.h"
@@ -13,6 +16,7 @@
 #include "platform/exit_chain.h"
 #include "platform/run_error.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "platform/text_file.h"
 #include "queue/queue_layout.h"
 
@@ -29,28 +33,49 @@ const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
 std::string TwoDigits(int value) { return PadLeftWith(IntToText(value), '0', 2); }
 
 // Finds files of one queue directory by name, without regard to case as DOS
-// does. A name is looked up as written first: one system call when it is
-// there. A miss makes the platform read the whole directory for a name in
-// another case, so after the first miss the directory's names are read once
-// into a table and later lookups go through it; a directory of thousands
-// of jobs without data or description files is then read twice, not once
-// per job.
+// does. The directory is held open, so a lookup walks one name, not the
+// whole spool path. A name is looked up as written first: one system call
+// when it is there. After the first miss the directory's names are read
+// once into a table and later lookups go through it; a directory of
+// thousands of jobs without data or description files is then read twice,
+// not once per job. A directory that cannot be held open is looked up by
+// its full paths instead.
 class QueueDirectory {
  public:
-  explicit QueueDirectory(std::string system) : system_(std::move(system)) {}
+  explicit QueueDirectory(std::string system) : system_(std::move(system)) {
+    platform::OpenFolder(QueuePath(system_, ""), &folder_);
+  }
 
-  bool Find(const std::string& name, platform::SearchRec* rec) {
+  // exact_missed: the name as written was just looked up in the folder and
+  // is not there, so the lookup goes on to the table at once.
+  bool Find(const std::string& name, platform::FileStamp* stamp, bool exact_missed = false) {
     if (!indexed_) {
-      if (platform::FindFirst(QueuePath(system_, name), kAttrPlainFile, rec) == platform::kOk) return true;
+      if (!exact_missed && Lookup(name, stamp)) return true;
       ReadNames();
-      return false;
     }
     auto it = names_.find(LowerCase(name));
-    return it != names_.end() &&
-           platform::FindFirst(QueuePath(system_, it->second), kAttrPlainFile, rec) == platform::kOk;
+    return it != names_.end() && Lookup(it->second, stamp);
+  }
+
+  // The open directory, for lookups by exact name.
+  const platform::Folder& folder() const { return folder_; }
+
+  // The name the file has on disk, as the table knows it, or name itself.
+  const std::string& DiskName(const std::string& name) {
+    if (!indexed_) return name;
+    auto it = names_.find(LowerCase(name));
+    return it != names_.end() ? it->second : name;
   }
 
  private:
+  bool Lookup(const std::string& name, platform::FileStamp* stamp) {
+    if (folder_.handle >= 0) return platform::StatInFolder(folder_, name, stamp);
+    platform::SearchRec rec;
+    if (platform::FindFirst(QueuePath(system_, name), kAttrPlainFile, &rec) != platform::kOk) return false;
+    *stamp = {rec.size, rec.date, rec.time};
+    return true;
+  }
+
   void ReadNames() {
     indexed_ = true;
     platform::SearchRec rec;
@@ -62,6 +87,7 @@ class QueueDirectory {
   }
 
   std::string system_;
+  platform::Folder folder_;
   bool indexed_ = false;
   std::unordered_map<std::string, std::string> names_;  // lower-cased name -> name on disk
 };
@@ -74,21 +100,31 @@ std::string CompanionName(const std::string& command_file, char extension) {
   bool lower = dot != std::string::npos && dot + 1 < command_file.size() &&
                command_file[dot + 1] >= 'a' && command_file[dot + 1] <= 'z';
   char letter = lower ? static_cast<char>(extension - 'A' + 'a') : extension;
-  return command_file.substr(0, 5) + "." + letter;
+  std::string name(command_file, 0, 5);
+  name += '.';
+  name += letter;
+  return name;
 }
 
 // The job number: the four characters before the command file's ".".
-std::string JobNumberOf(const std::string& command_file) {
+std::string_view JobNumberOf(std::string_view command_file) {
   size_t dot = command_file.find_last_of('.');
-  if (dot == std::string::npos) dot = command_file.size();
+  if (dot == std::string_view::npos) dot = command_file.size();
   size_t from = dot > 4 ? dot - 4 : 0;
   return command_file.substr(from, dot - from);
 }
 
-// The first line of a job description file, read as the queue writes it:
-// up to 255 characters up to the first carriage return, so a file with
-// line-feed line ends is read whole. A file that cannot be opened or closed
-// ends the program after fdlib's message.
+// The first line of a job description file as the queue writes it: up to
+// 255 characters up to the first carriage return (or a Ctrl-Z, the end of
+// the text), so a file with line-feed line ends is read whole.
+std::string_view FirstDescriptionLine(std::string_view text) {
+  size_t end = text.find_first_of("\r\x1a");
+  return text.substr(0, end).substr(0, kTextCapacity);
+}
+
+// The first line of a job description file, read through the text file
+// layer. A file that cannot be opened or closed ends the program after
+// fdlib's message.
 std::string ReadDescription(const std::string& path) {
   platform::TextFile f;
   FdAssign(f, path);
@@ -99,9 +135,66 @@ std::string ReadDescription(const std::string& path) {
   return text;
 }
 
-void ListCommandFile(const std::string& command_file, QueueDirectory* queue, QueueDirectory* local) {
-  ColorWrite(0, 0, kLightMagenta, 0, JobNumberOf(command_file) + "  ", kNothing);
-  platform::SearchRec rec;
+// What one job's companion files showed when looked up by their exact
+// names in the open queue directories, gathered before the job is listed.
+struct JobFacts {
+  bool data = false;  // the data file is there
+  platform::FileStamp data_stamp;
+  bool description = false;  // the description file was read
+  platform::FileStamp description_stamp;
+  std::string first_line;  // its first line
+};
+
+void GatherFacts(const std::vector<std::string>& files, size_t from, size_t to, const platform::Folder& queue,
+                 const platform::Folder& local, std::vector<JobFacts>* facts) {
+  std::string text;
+  for (size_t i = from; i < to; ++i) {
+    const std::string& file = files[i];
+    if (!IsQueueFileName(std::string_view(file).substr(0, 5))) continue;
+    JobFacts& f = (*facts)[i];
+    f.data = platform::StatInFolder(queue, CompanionName(file, 'D'), &f.data_stamp);
+    // Only the first line counts, and it is cut at 255 characters: the
+    // first 256 bytes hold all of it.
+    if (platform::ReadInFolder(local, CompanionName(file, 'B'), kTextCapacity + 1, &text,
+                               &f.description_stamp)) {
+      f.description = true;
+      f.first_line = FirstDescriptionLine(text);
+    }
+  }
+}
+
+// Gathers the facts of a neighbour's jobs; a long queue is shared with a
+// second thread, since nearly all of the time goes into system calls that
+// can run side by side on another processor.
+std::vector<JobFacts> GatherAll(const std::vector<std::string>& files, const platform::Folder& queue,
+                                const platform::Folder& local) {
+  constexpr size_t kShareFrom = 256;
+  std::vector<JobFacts> facts(files.size());
+  size_t half = files.size() / 2;
+  if (files.size() >= kShareFrom) {
+    try {
+      std::thread helper(GatherFacts, std::cref(files), half, files.size(), std::cref(queue), std::cref(local),
+                         &facts);
+      GatherFacts(files, 0, half, queue, local, &facts);
+      helper.join();
+      return facts;
+    } catch (const std::system_error&) {
+      // No second thread: the whole queue here.
+    }
+  }
+  GatherFacts(files, 0, files.size(), queue, local, &facts);
+  return facts;
+}
+
+// Lists one job from its gathered facts; what they lack (a companion file
+// in another letter case, a file that could not be read) is looked up here,
+// in listing order, so any message stands where the job is listed.
+void ListCommandFile(const std::string& command_file, const JobFacts& facts, QueueDirectory* queue,
+                     QueueDirectory* local) {
+  std::string number(JobNumberOf(command_file));
+  number += "  ";
+  ColorWrite(0, 0, kLightMagenta, 0, number, kNothing);
+  platform::FileStamp stamp;
   int64_t size = 0;
   JobDescription description;
   uint16_t date = 0, time = 0;  // stays "??? 00 00:00" for a name that cannot be looked up
@@ -109,15 +202,23 @@ void ListCommandFile(const std::string& command_file, QueueDirectory* queue, Que
   // plain character in a Linux name) is listed by its number alone.
   std::string stem = command_file.substr(0, 5);
   if (IsQueueFileName(stem)) {
-    if (queue->Find(CompanionName(command_file, 'D'), &rec)) size = rec.size;
-    if (local->Find(CompanionName(command_file, 'B'), &rec)) {
-      description = ParseJobDescription(ReadDescription(QueuePath(config::LOGNAME, rec.name)));
-      date = rec.date;
-      time = rec.time;
-    } else if (IsQueueFileName(command_file) && queue->Find(command_file, &rec)) {
+    if (facts.data)
+      size = facts.data_stamp.size;
+    else if (queue->Find(CompanionName(command_file, 'D'), &stamp, queue->folder().handle >= 0))
+      size = stamp.size;
+    std::string name = CompanionName(command_file, 'B');
+    if (facts.description) {
+      description = ParseJobDescription(facts.first_line);
+      date = facts.description_stamp.date;
+      time = facts.description_stamp.time;
+    } else if (local->Find(name, &stamp)) {
+      description = ParseJobDescription(ReadDescription(QueuePath(config::LOGNAME, local->DiskName(name))));
+      date = stamp.date;
+      time = stamp.time;
+    } else if (IsQueueFileName(command_file) && queue->Find(command_file, &stamp)) {
       // No description file: the command file's own date stands in.
-      date = rec.date;
-      time = rec.time;
+      date = stamp.date;
+      time = stamp.time;
     }
   }
   ColorWrite(0, 0, kWhite, 0, description.requestor, kNothing);
@@ -126,19 +227,19 @@ void ListCommandFile(const std::string& command_file, QueueDirectory* queue, Que
 }
 
 void ListNeighbour(const std::string& neighbour, QueueDirectory* local) {
-  QueueDirectory queue(neighbour);
-  bool header = false;
+  std::vector<std::string> files;
   platform::SearchRec rec;
   // Names only: whatever a job line needs comes from exact lookups.
   int code = platform::FindFirst(QueuePath(neighbour, "*.C"), platform::kAttrAnyFile, &rec, false);
   while (code == platform::kOk) {
-    if (!header) {
-      ColorWrite(0, 0, kYellow, 0, neighbour + ":", kLineEnd);
-      header = true;
-    }
-    ListCommandFile(rec.name, &queue, local);
+    files.push_back(rec.name);
     code = platform::FindNext(&rec);
   }
+  if (files.empty()) return;
+  ColorWrite(0, 0, kYellow, 0, neighbour + ":", kLineEnd);
+  QueueDirectory queue(neighbour);
+  std::vector<JobFacts> facts = GatherAll(files, queue.folder(), local->folder());
+  for (size_t i = 0; i < files.size(); ++i) ListCommandFile(files[i], facts[i], &queue, local);
 }
 
 void DeleteIfExists(const std::string& path) {

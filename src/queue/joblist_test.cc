@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <optional>
 
 #include "common/config.h"
@@ -130,6 +131,36 @@ TEST(JoblistListingTest, ExactLinesIntoAPipe) {
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "escape sequence in plain output";
   EXPECT_EQ(joblist_test::SortJobLines(LinesAfterBanner(run.output)), joblist_test::ListingLines())
       << run.output;
+}
+
+TEST(JoblistListingTest, ALongQueueListsEveryJobWithItsOwnFiles) {
+  // Long enough for the lookups to be shared out; among the jobs, some
+  // without a data file, some whose description file has its name in
+  // capitals, some without a description file.
+  Site site;
+  site.WriteSystems("owl Any HAYES 2400 ATDT5559876 ogin: marmot\n");
+  std::vector<std::string> expected = {"", "owl:"};
+  char line[128];
+  for (int i = 0; i < 600; ++i) {
+    char stem[8];
+    std::snprintf(stem, sizeof stem, "a%04d", i);
+    site.Queue("owl/" + std::string(stem) + ".c", "S D.owl\n");
+    site.SetTime("spool/uucp/owl/" + std::string(stem) + ".c", 2024, 3, 7, 9, 8);
+    int size = i % 7 == 0 ? 0 : 100 + i;
+    if (size) site.QueueSized("owl/" + std::string(stem) + ".d", static_cast<size_t>(size));
+    if (i % 13 == 0) {
+      std::snprintf(line, sizeof line, "%04d  %15d  MAR 07 09:08 ", i, size);
+    } else {
+      std::string b = i % 11 == 0 ? "A" + std::string(stem + 1) + ".B" : std::string(stem) + ".b";
+      site.Queue("marmot/" + b, "C rmail u" + std::to_string(i) + "\nR joe\n");
+      site.SetTime("spool/uucp/marmot/" + b, 2024, 9, 20, 14, 5);
+      std::snprintf(line, sizeof line, "%04d  joe%12d  SEP 20 14:05 rmail u%d", i, size, i);
+    }
+    expected.push_back(line);
+  }
+  RunResult run = RunJoblist(site, {});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(joblist_test::SortJobLines(LinesAfterBanner(run.output)), joblist_test::SortJobLines(expected));
 }
 
 TEST(JoblistListingTest, ArgumentsOtherThanDeleteList) {
