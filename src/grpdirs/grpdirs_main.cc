@@ -1,5 +1,6 @@
 // grpdirs: creates the directory of every newsgroup of the active file.
 #include "common/console.h"
+#include "common/program_info.h"
 #include "common/startup.h"
 #include "grpdirs/grpdirs.h"
 #include "news/active.h"
@@ -7,6 +8,7 @@
 #include "platform/exit_chain.h"
 
 int main(int argc, char** argv) {
+  AnswerHelpOrVersion(argc, argv, "grpdirs");
   StartProgram(argc, argv);
   StartupNote("Startup: |termlib| Initialization");
   StartupNote("Startup: |access| Initialization");

@@ -1,5 +1,6 @@
 #include "platform/environment.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -47,6 +48,33 @@ const std::string& EnvironmentBlock() {
 std::string GetEnv(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
+}
+
+std::string ProgramDirectory() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string path(buf, static_cast<size_t>(n));
+  size_t slash = path.find_last_of('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string FindOnPath(const std::string& name) {
+  std::string list = GetEnv("PATH");
+  size_t start = 0;
+  for (;;) {
+    size_t end = list.find(kPathListSeparator, start);
+    std::string dir = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!dir.empty()) {
+      std::string candidate = dir + (dir.back() == '/' ? "" : "/") + name;
+      struct stat st;
+      if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
+    if (end == std::string::npos) return {};
+    start = end + 1;
+  }
 }
 
 char SwitchChar() { return '-'; }

@@ -24,6 +24,13 @@ char SwitchChar();
 // The DOS version the programs see: major * 256 + minor (5.0).
 int DosVersion();
 
+// The host folder the running program lies in ("" when unknown).
+std::string ProgramDirectory();
+
+// The host path of the first executable regular file called name in the
+// folders of PATH, or "" when there is none.
+std::string FindOnPath(const std::string& name);
+
 // The command line arguments, without the program name.
 const std::vector<std::string>& ProgramArguments();
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/dos_error.h"
 #include "platform/host_path.h"
@@ -150,6 +151,58 @@ std::string CurrentDirectory() {
   char buf[4096];
   if (!getcwd(buf, sizeof buf)) return ".";
   return buf;
+}
+
+int CopyFile(std::string_view from, std::string_view to) {
+  int in;
+  if (int rc = OpenFile(from, O_RDONLY, &in); rc != kOk) return rc;
+  struct stat st;
+  if (fstat(in, &st) != 0) {
+    int err = errno;
+    close(in);
+    return DosErrorFromErrno(err);
+  }
+  std::string target = ExistingHostPath(to);
+  size_t slash = target.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  std::string temp = dir + "/.drello-copy.XXXXXX";
+  int out = mkstemp(temp.data());
+  if (out < 0) {
+    int err = errno;
+    close(in);
+    return Missing(err) ? kPathNotFound : DosErrorFromErrno(err);
+  }
+  int err = 0;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+      break;
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(out, buf + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) {
+        err = errno;
+        break;
+      }
+      done += w;
+    }
+    if (err) break;
+  }
+  close(in);
+  if (!err && fchmod(out, st.st_mode & 07777 & ~(S_ISUID | S_ISGID)) != 0) err = errno;
+  if (close(out) != 0 && !err) err = errno;
+  if (!err && rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err) {
+    unlink(temp.c_str());
+    return DosErrorFromErrno(err);
+  }
+  NoteNewEntry(target);
+  return kOk;
 }
 
 int64_t DiskFree(char drive_letter) {

@@ -33,6 +33,12 @@ int RemoveDirectory(std::string_view path);
 int ChangeDirectory(std::string_view path);
 std::string CurrentDirectory();
 
+// Copies the file from to the file to (both DOS-style paths) and gives it
+// the source's permission bits. The copy is written under a fresh name in
+// the target's folder and then renamed over the target, so a program that is
+// running from the target, or a reader of it, never sees a half-written file.
+int CopyFile(std::string_view from, std::string_view to);
+
 // Free bytes on the file system of the drive's host directory, or -1.
 int64_t DiskFree(char drive_letter);
 

@@ -1,0 +1,143 @@
+#include "common/program_info.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct ProgramHelp {
+  const char* name;
+  const char* text;
+};
+
+// What the programs share at start-up: how drello.cfg is found and the exit
+// codes of a configuration that cannot be used.
+constexpr const char* kConfigFiles =
+    "  drello.cfg   the site's configuration: looked for in the folder named by\n"
+    "               $DRELLO, then in the current folder, the program's folder and\n"
+    "               the folders of $PATH\n";
+constexpr const char* kConfigExitCodes =
+    "  0     the work is done, also after an error it reports itself\n"
+    "  14    drello.cfg not found or not readable, no user or handle, or an\n"
+    "        editor without its path (or a path without its editor)\n"
+    "  15-22 a value missing from drello.cfg: sysname, logname, spool, libdir,\n"
+    "        sigdir, news, logfile, port\n"
+    "  130   ended by Ctrl-C\n";
+
+const ProgramHelp kHelp[] = {
+    {"artsend",
+     "Usage: artsend\n"
+     "Posts one news article: asks whether it follows up an article, for the\n"
+     "newsgroup and the subject, lets you write the body in its line editor or in\n"
+     "the editor drello.cfg names, files the article in the news tree and queues\n"
+     "it for every neighbour whose sys entry takes the group.\n"
+     "\nArguments: none.\n"
+     "\nFiles read:\n"
+     "@CONFIG@"
+     "  LIBDIR/news/active, headers, seq, sys, modrecdg   the news control files\n"
+     "  SIGDIR/<user>                                     the signature\n"
+     "\nExit codes:\n"
+     "@EXIT@"},
+    {"dialsys",
+     "Usage: dialsys [-x#] [-e] [-p] [-fname] system\n"
+     "Calls one neighbour: finds it in L.sys, dials it through the Hayes modem\n"
+     "on the serial port drello.cfg names, logs in with the chat script, hands\n"
+     "the line to uucico, hangs up, then runs uuxqt.\n"
+     "\nArguments:\n"
+     "  system   the neighbour to call, as named in L.sys\n"
+     "  -x#      debug level #, also passed to uucico\n"
+     "  -e       do not run uuxqt after the transfer\n"
+     "  -p, -fname, -h, -lname   passed on to uucico\n"
+     "\nFiles read:\n"
+     "@CONFIG@"
+     "  LIBDIR/uucp/L.sys   how each neighbour is called\n"
+     "\nExit codes:\n"
+     "@EXIT@"},
+    {"joblist",
+     "Usage: joblist [-d jobnumber | ?]\n"
+     "Lists the queued UUCP jobs of every neighbour (number, requestor, size,\n"
+     "date, command), or deletes one job by its number.\n"
+     "\nArguments:\n"
+     "  -d jobnumber   delete the job of that number\n"
+     "  ?              show the usage\n"
+     "\nFiles read:\n"
+     "@CONFIG@"
+     "  LIBDIR/uucp/L.sys   the neighbours\n"
+     "  SPOOL/uucp/         the queued jobs, one folder per neighbour\n"
+     "\nExit codes:\n"
+     "@EXIT@"},
+    {"spoolsum",
+     "Usage: spoolsum\n"
+     "Prints one line per neighbour with the number of its queued command files\n"
+     "and execute files.\n"
+     "\nArguments: none.\n"
+     "\nFiles read:\n"
+     "@CONFIG@"
+     "  LIBDIR/uucp/L.sys   the neighbours\n"
+     "  SPOOL/uucp/         the queue, one folder per neighbour\n"
+     "\nExit codes:\n"
+     "@EXIT@"},
+    {"grpdirs",
+     "Usage: grpdirs\n"
+     "Creates the folder of every newsgroup of the active file below the news\n"
+     "folder; folders that exist are left as they are.\n"
+     "\nArguments: none.\n"
+     "\nFiles read:\n"
+     "@CONFIG@"
+     "  LIBDIR/news/active, headers   the newsgroups and the header settings\n"
+     "\nExit codes:\n"
+     "@EXIT@"},
+    {"drello-install",
+     "Usage: drello-install\n"
+     "Sets up a new DRELLO site in one dialogue: asks for a drive and a base\n"
+     "folder, lets you change the working paths, creates the folder tree,\n"
+     "copies the suite's programs, documentation and sample control files into\n"
+     "it and writes a first drello.cfg. Over an existing site it replaces the\n"
+     "programs and documentation and keeps drello.cfg and the control files.\n"
+     "\nArguments: none.\n"
+     "\nFiles read:\n"
+     "  the suite's programs, from the installer's own folder\n"
+     "  share/drello/   the documentation and the sample control files (l.sys,\n"
+     "                  active, dist, modrecdg, sys, batcher.cfg, headers),\n"
+     "                  beside the installer's folder\n"
+     "\nEnvironment: DRELLO_DRIVE_<LETTER> names the folder a drive stands for\n"
+     "(\"/\" when unset); DRELLO_PORT_0 the serial device of port 0.\n"
+     "\nExit codes:\n"
+     "  0     installed, or ended after a message it shows itself\n"
+     "  130   ended by Ctrl-C\n"},
+};
+
+std::string Fill(std::string text) {
+  for (auto [mark, with] : {std::pair{"@CONFIG@", kConfigFiles}, std::pair{"@EXIT@", kConfigExitCodes}}) {
+    size_t at = text.find(mark);
+    if (at != std::string::npos) text.replace(at, std::strlen(mark), with);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string HelpText(std::string_view program) {
+  for (const ProgramHelp& h : kHelp)
+    if (program == h.name) return Fill(h.text);
+  return {};
+}
+
+std::string VersionText(std::string_view program) {
+  return std::string(program) + " (" + kSuiteVersion + ")\n";
+}
+
+void AnswerHelpOrVersion(int argc, char** argv, std::string_view program) {
+  if (argc != 2) return;
+  std::string_view arg = argv[1];
+  std::string text;
+  if (arg == "--help")
+    text = HelpText(program);
+  else if (arg == "--version")
+    text = VersionText(program);
+  else
+    return;
+  std::fputs(text.c_str(), stdout);
+  std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1);
+}

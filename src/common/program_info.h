@@ -1,0 +1,22 @@
+// --help and --version, the same way for every program of the suite.
+//
+// Each program's main begins with one call, before anything else:
+//   AnswerHelpOrVersion(argc, argv, "artsend");
+// When the program's only argument is --help or --version this prints the
+// program's help (what it does, its arguments, the files it reads, its exit
+// codes) or its name and the suite's version on standard output and ends the
+// program with exit code 0; otherwise it returns and nothing changes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The suite's version, as --version shows it after the program's name.
+constexpr const char* kSuiteVersion = "DRELLO 1.1 Release 5";
+
+void AnswerHelpOrVersion(int argc, char** argv, std::string_view program);
+
+// The help text of a program of the suite ("" for an unknown name).
+std::string HelpText(std::string_view program);
+// The version line: the program's name and the suite's version.
+std::string VersionText(std::string_view program);

@@ -1,0 +1,89 @@
+#include "install/install_copy.h"
+
+#include <algorithm>
+
+#include "common/text.h"
+#include "platform/dir_search.h"
+#include "platform/dos_error.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "install/install_screen.h"
+#include "platform/screen.h"
+
+const std::vector<std::string>& SuitePrograms() {
+  static const std::vector<std::string> programs = {"artsend", "dialsys", "joblist",
+                                                    "spoolsum", "grpdirs", "drello-install"};
+  return programs;
+}
+
+const std::vector<ControlFile>& SampleControlFiles() {
+  static const std::vector<ControlFile> files = {
+      {"l.sys", "uucp"}, {"active", "news"},      {"dist", "news"},    {"modrecdg", "news"},
+      {"sys", "news"},   {"batcher.cfg", "news"}, {"headers", "news"},
+  };
+  return files;
+}
+
+std::string DataFolder() {
+  std::string bin = platform::ProgramDirectory();
+  size_t slash = bin.find_last_of('/');
+  std::string prefix = (slash == std::string::npos || slash == 0) ? "" : bin.substr(0, slash);
+  return prefix + "/share/drello";
+}
+
+namespace {
+
+void Begin(const std::string& from, const std::string& to) {
+  platform::Write("Copying " + from + " " + to + " ...");
+}
+
+void End(int rc) {
+  if (rc != 0) platform::Write(" FAILED. Error " + IntToText(rc) + " (" + platform::DosErrorName(rc) + ")");
+  InstallLineEnd();
+}
+
+// Copies into a folder under the same name, replacing what is there.
+void CopyInto(const std::string& folder, const std::string& source, const std::string& name) {
+  Begin(source, folder);
+  End(platform::CopyFile(source, folder + "/" + name));
+}
+
+bool Exists(const std::string& path) {
+  platform::FileInfo info;
+  return platform::GetFileInfo(path, &info) == 0;
+}
+
+}  // namespace
+
+void MakeInstallCopies(const InstallPaths& paths, const std::string& program_folder,
+                       const std::string& data_folder) {
+  const std::string base = HostPathOf(WithoutTrailingSeparators(paths.base));
+  for (const std::string& program : SuitePrograms())
+    CopyInto(base, program_folder + "/" + program, program);
+
+  std::vector<std::string> docs;
+  platform::SearchRec rec;
+  for (int rc = platform::FindFirst(data_folder + "/*.doc", platform::kAttrArchive | platform::kAttrReadOnly, &rec,
+                                    false);
+       rc == 0; rc = platform::FindNext(&rec))
+    docs.push_back(rec.name);
+  std::sort(docs.begin(), docs.end());
+  if (docs.empty()) {
+    Begin(data_folder + "/*.doc", base);
+    End(platform::kFileNotFound);
+  }
+  for (const std::string& doc : docs) CopyInto(base, data_folder + "/" + doc, doc);
+
+  const std::string libs = HostPathOf(paths.libs);
+  for (const ControlFile& file : SampleControlFiles()) {
+    std::string source = data_folder + "/" + file.name;
+    std::string target = libs + "/" + file.folder + "/" + file.name;
+    Begin(source, target);
+    if (Exists(target)) {
+      platform::Write(" kept (already there)");
+      InstallLineEnd();
+      continue;
+    }
+    End(platform::CopyFile(source, target));
+  }
+}

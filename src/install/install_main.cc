@@ -1,0 +1,20 @@
+// drello-install: lays out a new DRELLO site, copies the suite into it and
+// writes its first drello.cfg.
+#include "common/console.h"
+#include "common/fdlib.h"
+#include "common/paths.h"
+#include "common/program_info.h"
+#include "install/installer.h"
+#include "platform/exit_chain.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+  AnswerHelpOrVersion(argc, argv, "drello-install");
+  platform::StartPlatform(argc, argv);
+  StartFdlib();
+  StartConsole();
+  StartFileLocation();
+  StartPaths();
+  RunInstaller();
+  platform::Halt(0);
+}

@@ -1,0 +1,23 @@
+// The installer's screens: the blue working screen with its title box and
+// the double line down the left edge, and the closing screen.
+#pragma once
+
+#include "install/install_paths.h"
+
+// Clears the whole 80 x 25 screen to light cyan on blue, draws the title box
+// and the left edge straight into the screen cells and leaves the text window
+// at columns 3 to 80, rows 5 to 25, the cursor at its top left.
+void DrawInstallScreen();
+
+// A line end. While the blue screen is up, the new line gets its piece of
+// the double line down the left edge again: the terminal scrolls whole
+// rows, so the bottom row comes up blank, and its carriage return goes to
+// the first column, left of the window.
+void InstallLineEnd();
+
+// The serial device port 0 stands for: DRELLO_PORT_0, else /dev/ttyS0.
+std::string PortZeroDevice();
+
+// The closing screen on white on black: the files to edit and which serial
+// device the site's port uses.
+void ShowFinalScreen(const InstallPaths& paths);

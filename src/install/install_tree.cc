@@ -1,0 +1,51 @@
+#include "install/install_tree.h"
+
+#include "common/text.h"
+#include "platform/files.h"
+#include "install/install_screen.h"
+#include "platform/screen.h"
+
+bool MakeInstallDirectory(const std::string& folder) {
+  platform::FileInfo info;
+  if (platform::GetFileInfo(folder, &info) == 0 && info.is_directory) return true;
+  platform::Write("Creating \"" + folder + "\"...");
+  int rc = platform::MakeDirectory(folder);
+  if (rc == 0) {
+    platform::Write(" OK");
+    InstallLineEnd();
+    return true;
+  }
+  platform::Write(" FAILED. Error " + IntToText(rc));
+  InstallLineEnd();
+  return false;
+}
+
+bool MakeInstallPath(const std::string& folder) {
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos;
+       slash = folder.find('/', slash + 1)) {
+    if (!MakeInstallDirectory(folder.substr(0, slash))) return false;
+  }
+  return MakeInstallDirectory(folder);
+}
+
+bool MakeInstallTree(const InstallPaths& p) {
+  const std::string spool = HostPathOf(p.spool);
+  const std::string libs = HostPathOf(p.libs);
+  const std::string tree[] = {
+      HostPathOf(p.base),
+      spool,
+      spool + "/mail",
+      spool + "/uucp/tmp",
+      spool + "/news/newsrc",
+      spool + "/batch",
+      libs,
+      libs + "/news",
+      libs + "/uucp",
+      HostPathOf(p.sig),
+      HostPathOf(p.news),
+      HostPathOf(p.pub),
+  };
+  for (const std::string& folder : tree)
+    if (!MakeInstallPath(folder)) return false;
+  return true;
+}

@@ -1,0 +1,195 @@
+#include "installer.h"
+
+#include <cctype>
+#include <cstdint>
+
+#include "common/text.h"
+#include "install/install_config.h"
+#include "install/install_copy.h"
+#include "install/install_screen.h"
+#include "install/install_tree.h"
+#include "platform/environment.h"
+#include "platform/exit_chain.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+namespace {
+
+constexpr size_t kTypedLineCapacity = 126;
+constexpr int64_t kSpaceNeeded = 1000000;
+constexpr unsigned char kEnter = 13, kBackspace = 8, kEscape = 27;
+
+void Say(std::string_view text) { platform::Write(text); }
+void LineEnd() { InstallLineEnd(); }
+
+unsigned char UpperKey() {
+  return static_cast<unsigned char>(std::toupper(platform::ReadKey()));
+}
+
+bool IsDirectory(const std::string& dos_path) {
+  platform::FileInfo info;
+  return platform::GetFileInfo(dos_path, &info) == 0 && info.is_directory;
+}
+
+// Step 1: the drive and its free space. False when the installation ends.
+bool AskDrive(InstallPaths* paths) {
+  platform::TextColor(15);
+  Say("Drive upon which to install DRELLO: ");
+  std::string answer = ReadTypedLine();
+  LineEnd();
+  char drive = answer.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0])));
+  bool valid = drive >= 'A' && drive <= 'Z';
+  int64_t free = valid ? platform::DiskFree(drive) : -1;
+  if (free < kSpaceNeeded) {
+    Say("There is not enough space on drive " + (valid || drive > ' ' ? std::string(1, drive) : std::string()) +
+        " for DRELLO");
+    LineEnd();
+    Say("Disk Space Available: " + std::to_string(free));
+    LineEnd();
+    LineEnd();
+    return false;
+  }
+  paths->drive = drive;
+  return true;
+}
+
+// Step 2: the base folder and its confirmation. False when the user says no.
+bool AskBase(InstallPaths* paths) {
+  Say("Base installation directory: ");
+  std::string typed = ReadTypedLine();
+  Say("Checking directory structure... ");
+  // A path typed with its own drive letter keeps it.
+  paths->base = WithDrive(paths->drive, typed);
+  LineEnd();
+  LineEnd();
+  if (IsDirectory(paths->base)) {
+    Say(paths->base + " already exists. DRELLO may be installed.");
+    LineEnd();
+    Say("Procede with installation? ");
+    if (!AskInstallYesNo()) {
+      LineEnd();
+      LineEnd();
+      return false;
+    }
+  }
+  Say("Main Installation Path set at: \"" + paths->base + "\"");
+  LineEnd();
+  Say("Ok? ");
+  if (!AskInstallYesNo()) return false;
+  LineEnd();
+  LineEnd();
+  return true;
+}
+
+void ShowPaths(const InstallPaths& p) {
+  Say("[B] Base Path: " + p.base);
+  LineEnd();
+  LineEnd();
+  const std::pair<const char*, const std::string*> rows[] = {
+      {"[S]     Spool: ", &p.spool}, {"[L]      Libs: ", &p.libs},    {"[O]   LogFile: ", &p.log_file},
+      {"[I]    SigDir: ", &p.sig},   {"[N]      News: ", &p.news},    {"[P]    Public: ", &p.pub},
+  };
+  for (const auto& [label, path] : rows) {
+    Say(label + *path);
+    LineEnd();
+  }
+  LineEnd();
+  Say("Letter to change, [ESC] to accept:   ");
+}
+
+}  // namespace
+
+std::string ReadTypedLine() {
+  std::string line;
+  for (;;) {
+    unsigned char key = platform::ReadKey();
+    if (key == kEnter) break;
+    if (key == 0) {
+      platform::ReadKey();  // the scan code of a key without a character
+      continue;
+    }
+    if (key == kBackspace) {
+      if (!line.empty()) {
+        line.pop_back();
+        Say("\b \b");
+      }
+    } else if (key >= 32 && key != 127 && line.size() < kTypedLineCapacity) {
+      line += static_cast<char>(key);
+      Say(std::string(1, static_cast<char>(key)));
+    }
+  }
+  LineEnd();
+  return TypedPath(line);
+}
+
+bool AskInstallYesNo() {
+  unsigned char key;
+  do key = UpperKey();
+  while (key != 'Y' && key != 'N');
+  Say(std::string(1, static_cast<char>(key)));
+  LineEnd();
+  return key == 'Y';
+}
+
+void RunPathMenu(InstallPaths* paths) {
+  ApplyBaseRules(paths);
+  DeriveFromBase(paths, true);
+  for (;;) {
+    ShowPaths(*paths);
+    unsigned char key;
+    const std::string keys = "BILNOPS";
+    do key = UpperKey();
+    while (key != kEscape && keys.find(static_cast<char>(key)) == std::string::npos);
+    LineEnd();
+    if (key == kEscape) return;
+    struct Entry {
+      char key;
+      const char* prompt;
+      std::string* path;
+    };
+    const Entry entries[] = {
+        {'B', "Base Path: ", &paths->base},      {'S', "Spool: ", &paths->spool},
+        {'L', "Libs: ", &paths->libs},           {'O', "LogFile: ", &paths->log_file},
+        {'I', "Sig Path: ", &paths->sig},        {'N', "News Path: ", &paths->news},
+        {'P', "Public Directory: ", &paths->pub},
+    };
+    for (const Entry& e : entries) {
+      if (e.key != key) continue;
+      Say(e.prompt);
+      *e.path = ReadTypedLine();
+    }
+    if (key == 'B') {
+      ApplyBaseRules(paths);
+      DeriveFromBase(paths, false);
+    }
+  }
+}
+
+void RunInstaller() {
+  DrawInstallScreen();
+  InstallPaths paths;
+  if (!AskDrive(&paths)) return;
+  if (!AskBase(&paths)) return;
+  RunPathMenu(&paths);
+  LineEnd();
+  paths.base = WithoutTrailingSeparators(paths.base);
+  if (!MakeInstallTree(paths)) return;
+  MakeInstallCopies(paths, platform::ProgramDirectory(), DataFolder());
+  LineEnd();
+  LineEnd();
+  bool keep = false;
+  {
+    platform::FileInfo info;
+    keep = platform::GetFileInfo(InstallConfigPath(paths), &info) == 0;
+  }
+  if (keep) {
+    Say("Installation complete. Keeping the site's own DRELLO.CFG file.");
+  } else {
+    Say("Installation complete. Creating DRELLO.CFG file...");
+  }
+  LineEnd();
+  LineEnd();
+  if (!keep && !WriteInstallConfig(paths)) return;
+  ShowFinalScreen(paths);
+}

@@ -1,0 +1,22 @@
+// The installer: lays out a new site on a chosen drive, copies the suite's
+// files into it and writes its first drello.cfg, in one fixed dialogue.
+#pragma once
+
+#include <string>
+
+#include "install/install_paths.h"
+
+// A whole typed line (Enter ends it; at most 126 characters), echoed in the
+// current colours, with the line end echoed too. "\" is read as "/".
+std::string ReadTypedLine();
+
+// Waits for Y or N in either case (other keys are ignored), echoes the
+// letter and ends the line. True for Y.
+bool AskInstallYesNo();
+
+// The path menu: shows the base and the six paths and lets the user change
+// any of them until Escape.
+void RunPathMenu(InstallPaths* paths);
+
+// The whole installation, from the first screen to the last.
+void RunInstaller();
