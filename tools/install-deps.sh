@@ -2,7 +2,7 @@
 # Installs the Debian packages the suite needs to build and test, if missing.
 set -eu
 need=""
-for pkg in cmake ninja-build g++ ccache libgtest-dev libvterm-dev; do
+for pkg in cmake ninja-build g++ ccache libgtest-dev libvterm-dev man-db dpkg-dev; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "ok installed" || need="$need $pkg"
 done
 if [ -n "$need" ]; then

@@ -1,0 +1,29 @@
+#!/bin/sh
+# Builds the Debian package from the build folder and lists its contents:
+# every program in usr/bin (the installer as drello-install, never as
+# install), a manual page for each of the six programs, the data that
+# drello-install copies, and no test driver.
+set -u
+build=$1
+programs=$(printf '%s' "$2" | tr ';' ' ')
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+if ! (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1); then
+  cat "$out/cpack.log"; exit 1
+fi
+deb=$(ls "$out"/*.deb 2>/dev/null | head -1)
+[ -n "$deb" ] || { echo "no package built"; cat "$out/cpack.log"; exit 1; }
+dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' > "$out/list"
+cat "$out/list"
+status=0
+want() { grep -qx "$1" "$out/list" || { echo "missing: $1"; status=1; }; }
+for p in $programs; do want "/usr/bin/$p"; done
+want /usr/bin/drello-install
+for page in artsend dialsys joblist spoolsum grpdirs drello-install; do want "/usr/share/man/man1/$page.1"; done
+for f in l.sys active dist modrecdg sys batcher.cfg headers drello.doc; do want "/usr/share/drello/$f"; done
+if grep -qx /usr/bin/install "$out/list"; then echo "a program named install would shadow install(1)"; status=1; fi
+extra=$(grep '^/usr/bin/.' "$out/list" | sed 's|/usr/bin/||' | while read -r name; do
+  case " $programs " in *" $name "*) ;; *) echo "$name";; esac; done)
+[ -z "$extra" ] || { echo "not a program of the suite: $extra"; status=1; }
+dpkg-deb -f "$deb" Package Version Depends
+exit $status
