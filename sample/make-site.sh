@@ -8,9 +8,11 @@ site=$(cd "$site" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 
 mkdir -p "$site/lib/news" "$site/lib/uucp" "$site/spool/uucp" "$site/spool/news" \
-         "$site/news" "$site/sig" "$site/log"
+         "$site/spool/uucp/tmp" "$site/spool/batch" "$site/news" "$site/sig" "$site/log"
 cp "$here/site/lib/news/"* "$site/lib/news/"
 cp "$here/site/lib/uucp/L.sys" "$site/lib/uucp/L.sys"
+# joe's signature (grpdirs makes the news tree).
+printf 'Joe Sample, marmots.example.org\n' > "$site/sig/joe"
 sed "s|@SITE@|$site|g" "$here/site/drello.cfg.in" > "$site/drello.cfg"
 
 # Queued jobs: two for ferret, one for gnu with an execute file; the job

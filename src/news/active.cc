@@ -1,6 +1,7 @@
 #include "news/active.h"
 
 #include <deque>
+#include <unordered_map>
 
 #include "common/config.h"
 #include "common/console.h"
@@ -11,6 +12,7 @@
 #include "news/news_log.h"
 #include "news/replace_file.h"
 #include "platform/exit_chain.h"
+#include "platform/file_lock.h"
 #include "platform/text_file.h"
 
 GroupEntry* GroupList = nullptr;
@@ -23,14 +25,23 @@ namespace {
 // The name and the distribution are still cut to their capacities.
 constexpr size_t kActiveLineCapacity = 65536;
 
-// The entries live here until the program ends; a deque keeps their
-// addresses fixed while the file is read.
-std::deque<GroupEntry> groups;
-GroupEntry* last_group = nullptr;
+// A table read from the active file. The entries live in a deque, which
+// keeps their addresses fixed while the file is read.
+struct Table {
+  std::deque<GroupEntry> groups;
+  GroupEntry* first = nullptr;
+  GroupEntry* last = nullptr;
+};
+
+// The newsgroup table of the program; GroupList is its first entry.
+Table table;
+// The version of the active file that the table was read from (or last
+// written to).
+platform::FileVersion table_version;
 
 void ClearTable() {
-  groups.clear();
-  GroupList = last_group = nullptr;
+  table = Table();
+  GroupList = nullptr;
 }
 
 // The text before the first ";" of line, and line becomes the text after it.
@@ -46,7 +57,7 @@ std::string TakeField(std::string_view* line) {
 
 // Reads one line into a new entry at the end of the table, or shows the
 // message of the first field that is not a number.
-bool AddGroupLine(std::string_view line, int32_t line_number) {
+bool AddGroupLine(Table* t, std::string_view line, int32_t line_number) {
   GroupEntry entry;
   entry.Name = Cut(TakeField(&line), kGroupNameCapacity);
   entry.Distribution = Cut(TakeField(&line), kDistributionCapacity);
@@ -68,24 +79,18 @@ bool AddGroupLine(std::string_view line, int32_t line_number) {
       return false;
     }
   }
-  entry.Prev = last_group;
-  GroupEntry* added = &groups.emplace_back(std::move(entry));
-  if (last_group)
-    last_group->Next = added;
+  entry.Prev = t->last;
+  GroupEntry* added = &t->groups.emplace_back(std::move(entry));
+  if (t->last)
+    t->last->Next = added;
   else
-    GroupList = added;
-  last_group = added;
+    t->first = added;
+  t->last = added;
   return true;
 }
 
-}  // namespace
-
-std::string ActivePath() { return ToDosPath(config::LIBDIR + "|news|active"); }
-
-bool ReadActive() {
-  ClearTable();
-  ActiveChanged = false;
-  std::string path = ActivePath();
+// Reads the active file into *t, or shows the failure and returns false.
+bool ReadTable(const std::string& path, Table* t) {
   if (!FileExists(path)) {
     NewLine();
     ShowError("No " + path + " file found. ");
@@ -100,11 +105,35 @@ bool ReadActive() {
   while (ok && !platform::TextEof(f)) {
     platform::TextReadLine(f, &line, kActiveLineCapacity);
     ++line_number;
-    ok = AddGroupLine(line, line_number);
+    ok = AddGroupLine(t, line, line_number);
   }
   if (!FdClose(f)) ok = false;
-  if (!ok) ClearTable();
   return ok;
+}
+
+bool WriteTable(const GroupEntry* first) {
+  return ReplaceTextFile(ActivePath(), [first](platform::TextFile& f) {
+    for (const GroupEntry* g = first; g; g = g->Next) platform::TextWriteLine(f, ActiveLine(*g));
+  });
+}
+
+}  // namespace
+
+std::string ActivePath() { return ToDosPath(config::LIBDIR + "|news|active"); }
+
+bool ReadActive() {
+  ClearTable();
+  ActiveChanged = false;
+  // Taken before the file is read: a change that comes during the reading
+  // makes the versions differ at the save, which then merges.
+  table_version = platform::FileVersion();
+  platform::GetFileVersion(ActivePath(), &table_version);
+  if (!ReadTable(ActivePath(), &table)) {
+    ClearTable();
+    return false;
+  }
+  GroupList = table.first;
+  return true;
 }
 
 void LoadActive() {
@@ -145,9 +174,38 @@ std::string ActiveLine(const GroupEntry& group) {
 }
 
 bool WriteActive() {
-  return ReplaceTextFile(ActivePath(), [](platform::TextFile& f) {
-    for (const GroupEntry* g = GroupList; g; g = g->Next) platform::TextWriteLine(f, ActiveLine(*g));
-  });
+  std::string path = ActivePath();
+  // Other programs may have raised groups (or the site changed the file)
+  // since this one read it. Under the lock the file is read again and each
+  // of its groups keeps the higher of its own high number and this
+  // program's, so no run ever rolls back another's article numbers.
+  platform::FileLock lock;
+  // Without a lock file (a folder this user may not write to) the rewrite
+  // below fails as well and reports why.
+  platform::LockExclusive(path, &lock);
+  Table current;
+  bool written;
+  platform::FileVersion now;
+  bool unchanged = platform::GetFileVersion(path, &now) == 0 && now == table_version;
+  if (unchanged) {
+    // Nobody has written the file since this program read it.
+    written = WriteTable(GroupList);
+  } else if (FileExists(path) && ReadTable(path, &current)) {
+    std::unordered_map<std::string_view, uint32_t> highs;
+    highs.reserve(table.groups.size());
+    for (const GroupEntry* g = GroupList; g; g = g->Next) highs.emplace(g->Name, g->High);
+    for (GroupEntry* g = current.first; g; g = g->Next) {
+      auto mine = highs.find(g->Name);
+      if (mine != highs.end() && mine->second > g->High) g->High = mine->second;
+    }
+    written = WriteTable(current.first);
+  } else {
+    // A file that is gone or no longer readable is written from the table.
+    written = WriteTable(GroupList);
+  }
+  if (written) platform::GetFileVersion(path, &table_version);
+  platform::Unlock(&lock);
+  return written;
 }
 
 void SaveActive() {

@@ -7,7 +7,9 @@
 #include "common/text.h"
 #include "news/article_number.h"
 #include "news/replace_file.h"
+#include "platform/clock.h"
 #include "platform/exit_chain.h"
+#include "platform/file_lock.h"
 
 namespace {
 
@@ -21,8 +23,10 @@ void WriteSequence(const std::string& path, uint64_t next) {
 
 std::string SequencePath() { return ToDosPath(config::LIBDIR + "|news|seq"); }
 
-std::string NextSequence() {
-  std::string path = SequencePath();
+namespace {
+
+// The number handed out and the next one written, the lock held.
+std::string TakeSequence(const std::string& path) {
   if (!FileExists(path)) {
     WriteSequence(path, 2);
     return "0001";
@@ -37,8 +41,13 @@ std::string NextSequence() {
   uint64_t number = 0;
   if (!ParseSequenceNumber(line, &number)) {
     ShowError("Sequence file corruption. Re-creating.");
-    WriteSequence(path, 2);
-    return "0001";
+    // Starting again at 0001 would repeat the Message-IDs of earlier
+    // articles, which news servers drop as duplicates. The seconds since
+    // 1970 are past any number a site can have counted to by hand, and
+    // grow with every later corruption.
+    number = static_cast<uint64_t>(platform::EpochSeconds());
+    WriteSequence(path, number + 1);
+    return ArticleNumberText(number);
   }
   // Starting again from 1 would repeat Message-IDs already sent out.
   if (number == UINT64_MAX) {
@@ -47,4 +56,18 @@ std::string NextSequence() {
   }
   WriteSequence(path, number + 1);
   return line.substr(line.find_first_not_of(' '));
+}
+
+}  // namespace
+
+std::string NextSequence() {
+  std::string path = SequencePath();
+  // Two postings at the same time must never take the same number.
+  // Without a lock file (a folder this user may not write to) the rewrite
+  // fails as well and reports why.
+  platform::FileLock lock;
+  platform::LockExclusive(path, &lock);
+  std::string number = TakeSequence(path);
+  platform::Unlock(&lock);
+  return number;
 }

@@ -5,6 +5,7 @@
 #include "news/article_path.h"
 #include "news/news_log.h"
 #include "news/news_test_support.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -29,15 +30,31 @@ TEST(NextSequence, HandsOutTheNumberAndLeavesTheNext) {
       {"10000\r\n", "10000", "10001\r\n", false},
       {"65535\r\n", "65535", "65536\r\n", false},
       {"123\r\nrest of the file\r\n", "123", "0124\r\n", false},
-      {"abc\r\n", "0001", "0002\r\n", true},
-      {"", "0001", "0002\r\n", true},
-      {"-5\r\n", "0001", "0002\r\n", true},
       // 64 bits: the 32-bit maximum counts on instead of starting again.
-      {"4294967295\r\n", "4294967295", "4294967296\r\n", false},
-      {"4294967296\r\n", "4294967296", "4294967297\r\n", false},
-      {"18446744073709551614\r\n", "18446744073709551614", "18446744073709551615\r\n", false},
-      {"18446744073709551616\r\n", "0001", "0002\r\n", true},
+      {"4294967295
+", "4294967295", "4294967296
+", false},
+      {"4294967296
+", "4294967296", "4294967297
+", false},
+      {"18446744073709551614
+", "18446744073709551614", "18446744073709551615
+", false},
+      // A corrupt file starts again from the clock's seconds since 1970
+      // (1800000000 here), never from 0001, whose Message-IDs exist already.
+      {"abc
+", "1800000000", "1800000001
+", true},
+      {"", "1800000000", "1800000001
+", true},
+      {"-5
+", "1800000000", "1800000001
+", true},
+      {"18446744073709551616
+", "1800000000", "1800000001
+", true},
   };
+  platform::SetClockForTest(1800000000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content ? c.content : "(none)");
     Site site;
@@ -48,6 +65,7 @@ TEST(NextSequence, HandsOutTheNumberAndLeavesTheNext) {
     EXPECT_EQ(console.Text(), c.corrupt ? "Error: Sequence file corruption. Re-creating.\n" : "");
     EXPECT_FALSE(site.Exists("lib/news/seq.new"));
   }
+  platform::SetClockForTest(-1);
 }
 
 TEST(NextSequence, SuccessiveCallsCountOn) {

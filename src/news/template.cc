@@ -60,13 +60,16 @@ std::string GroupAsPath() {
 std::string ExpandTemplate(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size() && out.size() < kTextCapacity; ++i) {
-    std::string value;
-    if (text[i] == '%' && i + 1 < text.size() && CodeValue(text[i + 1], &value)) {
-      out += value;
-      ++i;
-    } else {
+    if (text[i] != '%') {
       out += text[i];
+      continue;
     }
+    // A "%" and the character after it are taken out together; a known code
+    // puts its value in their place. A "%" at the very end has no code and
+    // is dropped.
+    std::string value;
+    if (i + 1 < text.size() && CodeValue(text[i + 1], &value)) out += value;
+    ++i;
   }
   return Cut(out, kTextCapacity);
 }

@@ -13,7 +13,8 @@
 #include <string>
 #include <string_view>
 
-// The article a news reader is showing; artsend leaves them as they start.
+// The article a news reader is showing; artsend leaves them as they start
+// (an empty name and 0).
 extern std::string CurrentGroup;
 extern uint32_t CurrentArticle;
 
@@ -21,6 +22,7 @@ extern uint32_t CurrentArticle;
 std::string GroupAsPath();
 
 // The template with its codes replaced, cut to 255 characters. A value is
-// inserted as it stands and never scanned again. A "%" with a letter that
-// is not a code is left in the text as it stands.
+// inserted as it stands and never scanned again. A "%" with a character
+// that is not a code vanishes together with that character; a "%" that ends
+// the template is dropped.
 std::string ExpandTemplate(std::string_view text);

@@ -39,8 +39,10 @@ TEST(ExpandTemplate, Codes) {
       {"In article %i, %f writes:", "In article <1@m>, joe@marmot writes:"},
       {"100%%", "100%"},
       {"%%%%H", "%%H"},
-      // Codes not known here are left as they stand, a lone "%" too.
-      {"%q %1 % x%", "%q %1 % x%"},
+      // A "%" with a character that is no code vanishes with it; a "%" at
+      // the end is dropped.
+      {"a%qb%1c% d%", "abcd"},
+      {"%%%", "%"},
   };
   for (const Case& c : cases) EXPECT_EQ(ExpandTemplate(c.text), c.result) << c.text;
 
@@ -54,6 +56,13 @@ TEST(ExpandTemplate, Codes) {
                                                               "comp.sys.ibm,misc.testcomp.sys.ibm,misc.test").substr(0, 255));
   CurrentGroup.clear();
   CurrentArticle = 0;
+}
+
+// Before a reader sets them, the current group is empty and the number 0.
+TEST(ExpandTemplate, CurrentArticleStartsEmpty) {
+  Site site;
+  config::NEWS = "/n";
+  EXPECT_EQ(ExpandTemplate("[%C][%a][%c][%d]"), "[][0][][/n/]");
 }
 
 }  // namespace

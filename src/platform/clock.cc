@@ -47,6 +47,11 @@ DosMoment GetMoment() {
           tm.tm_gmtoff};
 }
 
+long long EpochSeconds() {
+  if (test_clock >= 0) return test_clock;
+  return static_cast<long long>(time(nullptr));
+}
+
 void SetClockForTest(long long epoch_seconds) { test_clock = epoch_seconds; }
 
 }  // namespace platform

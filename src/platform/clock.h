@@ -22,6 +22,9 @@ struct DosMoment {
 };
 DosMoment GetMoment();
 
+// Seconds since 1970-01-01 00:00 UTC.
+long long EpochSeconds();
+
 // For tests: the clock reads this moment (seconds since the epoch, shown in
 // local time) instead of the real one; a negative value puts the real clock back.
 void SetClockForTest(long long epoch_seconds);

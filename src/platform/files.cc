@@ -100,6 +100,18 @@ int GetFileInfo(std::string_view path, FileInfo* info) {
   return kOk;
 }
 
+int GetFileVersion(std::string_view path, FileVersion* version) {
+  struct stat st;
+  int err = WithCase(path, [&](const std::string& p) { return stat(p.c_str(), &st); });
+  if (Missing(err)) return NotFoundCode(ResolveCase(HostPath(path)));
+  if (err) return DosErrorFromErrno(err);
+  version->device = static_cast<uint64_t>(st.st_dev);
+  version->inode = static_cast<uint64_t>(st.st_ino);
+  version->size = st.st_size;
+  version->modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return kOk;
+}
+
 int DeleteFile(std::string_view path) {
   int err = WithCase(path, [](const std::string& p) {
     struct stat st;

@@ -26,6 +26,16 @@ struct FileInfo {
 };
 int GetFileInfo(std::string_view path, FileInfo* info);
 
+// Tells one version of a file from another: a file written in place or
+// replaced by a rename since has another version.
+struct FileVersion {
+  uint64_t device = 0, inode = 0;
+  int64_t size = -1, modified_ns = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+// The version of the file path names now; an error number when there is none.
+int GetFileVersion(std::string_view path, FileVersion* version);
+
 int DeleteFile(std::string_view path);
 int RenameFile(std::string_view from, std::string_view to);
 int MakeDirectory(std::string_view path);

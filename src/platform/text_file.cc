@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "platform/dos_error.h"
 #include "platform/run_error.h"
 #include "platform/files.h"
+#include "platform/host_path.h"
 
 namespace platform {
 
@@ -77,6 +79,37 @@ int TextReset(TextFile& f) { return Open(f, O_RDONLY, FileMode::kInput); }
 
 int TextRewrite(TextFile& f) {
   return Open(f, O_WRONLY | O_CREAT | O_TRUNC, FileMode::kOutput);
+}
+
+int TextCreateNew(TextFile& f) {
+  return Open(f, O_WRONLY | O_CREAT | O_EXCL, FileMode::kOutput);
+}
+
+int TextRewritePrivate(TextFile& f) {
+  if (f.mode != FileMode::kClosed) TextClose(f);
+  f.data.clear();
+  f.pos = 0;
+  f.at_end = false;
+  f.write_error = 0;
+  std::string host = ResolveCase(HostPath(f.name));
+  int fd;
+  do {
+    fd = open(host.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == ELOOP ? kAccessDenied : DosErrorFromErrno(errno);
+  struct stat st;
+  // Emptied only once it is known to be this user's own plain file: a file
+  // planted by someone else is neither written nor cut.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+      fchmod(fd, 0600) != 0 || ftruncate(fd, 0) != 0 ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return kAccessDenied;
+  }
+  NoteNewEntry(host);
+  f.fd = fd;
+  f.mode = FileMode::kOutput;
+  return kOk;
 }
 
 int TextAppend(TextFile& f) {

@@ -29,6 +29,14 @@ struct TextFile {
 int TextReset(TextFile& f);    // opens an existing file for reading
 int TextRewrite(TextFile& f);  // creates or empties a file for writing
 int TextAppend(TextFile& f);   // opens an existing file for writing at its end
+// Creates a file that must not exist yet (80, file exists, when it does),
+// so that nothing already stored is ever written over.
+int TextCreateNew(TextFile& f);
+// Creates or empties a file that only its owner may read and write: a
+// symbolic link in its place is refused (access denied) rather than
+// followed, and so is an existing file of another user; an existing file of
+// this user is made private before anything is written into it.
+int TextRewritePrivate(TextFile& f);
 int TextClose(TextFile& f);    // flushes and closes; 103 when not open
 
 // True when no more text can be read (end of file or Ctrl-Z).

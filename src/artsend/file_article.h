@@ -1,0 +1,36 @@
+// Local filing: the finished article goes into the news tree.
+//
+// FileArticle reads the temporary article file's Newsgroups line and stores
+// one complete copy of the article in the folder of every group it names,
+// under that group's next article number. A number whose file exists
+// already (the active file lags behind the spool, or another posting took
+// it) is passed over: a stored article is never written over. Each copy
+// raises its group's high number in the newsgroup table and is queued to
+// the neighbours (QueueArticle); the active file is written back by the
+// news unit's exit step.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "artsend/signature.h"
+
+// Files the article at temp_path and returns the status line: "Posted: "
+// group " #" number for the last group filed, "" when no group could be
+// filed, "No Newsgroups" when the article names none, or
+// "No TempFile Found: " path.
+//
+// The Newsgroups value is split at every "," and each name is used exactly
+// as written (a blank after a comma is part of the next name); a name that
+// is not in the active file is shown as "Invalid Group: " name and skipped,
+// the others are still filed. Header lines of the header block that the
+// header table lists and that have no value are left out of the copies.
+// When the article was written here (origin is the LOGNAME value) and its
+// signature is the one filing adds (ArticleSignature), every copy ends with
+// a "---" line and the signature file.
+//
+// A stored article or the temporary file that cannot be created, read or
+// closed is reported and ends the program with exit code 0: the temporary
+// file stays, the copy that failed is removed and its group not raised;
+// copies filed before it stay filed and are saved at exit.
+std::string FileArticle(std::string_view temp_path, std::string_view origin, EntryMode mode);

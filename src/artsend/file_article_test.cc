@@ -1,0 +1,200 @@
+#include "artsend/file_article.h"
+
+#include <filesystem>
+
+#include "news/active.h"
+#include "news/header_table.h"
+#include "news/news_test_support.h"
+
+namespace {
+
+using news_test::Site;
+using testsupport::CapturedScreen;
+
+// A site with four groups, a sys file with two neighbours and a prepared
+// temporary article whose Newsgroups line is given.
+class FilingSite : public Site {
+ public:
+  explicit FilingSite(const std::string& newsgroups, const std::string& body = "Hello.\n") {
+    WriteFile("lib/news/active",
+              "comp.sys.ibm;world;30;1;41\ncomp.sys.mac;world;30;0;0\nmisc.test;local;7;0;3\n"
+              "news.announce;mod;30;0;0\n");
+    WriteFile("lib/news/headers", "From:\nSubject:\nNewsgroups:\nMessage-ID:\nKeywords:\nSender:\n");
+    WriteFile("lib/news/sys", "marmot:all\nferret:comp\nowl:misc\n");
+    for (const char* dir : {"spool/batch", "spool/uucp/tmp", "news/comp/sys/ibm", "news/comp/sys/mac",
+                            "news/misc/test", "news/news/announce"})
+      MakeDir(dir);
+    WriteFile("spool/uucp/tmp/posttemp", Article(newsgroups, body));
+    EXPECT_TRUE(ReadHeaderSettings());
+    EXPECT_TRUE(ReadActive());
+    config::AUTOSIG = true;
+  }
+  ~FilingSite() { config::AUTOSIG = true; }
+
+  static std::string Article(const std::string& newsgroups, const std::string& body) {
+    return "Path: marmot!joe\nFrom: joe@marmot (Joe Sample)\nNewsgroups: " + newsgroups +
+           "\nSubject: Test\nKeywords: \nMessage-ID: <0001@marmot.example.org>\nSender: \n\n" + body;
+  }
+  std::string Temp() const { return *this / "spool/uucp/tmp/posttemp"; }
+  std::string High(const char* group) const { return std::to_string(FindGroup(group)->High); }
+};
+
+// The stored text as written: header lines kept, the empty Keywords and
+// Sender lines left out.
+const char kStored[] =
+    "Path: marmot!joe\r\nFrom: joe@marmot (Joe Sample)\r\nNewsgroups: @\r\nSubject: Test\r\n"
+    "Message-ID: <0001@marmot.example.org>\r\n\r\nHello.\r\n";
+
+std::string Stored(const std::string& newsgroups) {
+  std::string text = kStored;
+  text.replace(text.find('@'), 1, newsgroups);
+  return text;
+}
+
+TEST(FileArticle, OneGroup) {
+  FilingSite site("comp.sys.ibm");
+  CapturedScreen console;
+  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kLineEditor), "Posted: comp.sys.ibm #42");
+  EXPECT_EQ(console.Text(), "");
+  EXPECT_EQ(site.ReadFile("news/comp/sys/ibm/42"), Stored("comp.sys.ibm"));
+  EXPECT_EQ(site.High("comp.sys.ibm"), "42");
+  EXPECT_TRUE(ActiveChanged);
+  EXPECT_EQ(site.ReadFile("spool/batch/ferret"), site.root() + "/news/comp/sys/ibm/42\r\n");
+  EXPECT_FALSE(site.Exists("spool/batch/owl"));
+  EXPECT_FALSE(site.Exists("spool/batch/marmot"));
+  EXPECT_TRUE(site.Exists("spool/uucp/tmp/posttemp"));  // message entry removes it
+}
+
+// Each name of the list as written between the commas: a copy under its own
+// number for every valid one, "Invalid Group: " for the others.
+TEST(FileArticle, NewsgroupsList) {
+  struct Case {
+    const char* newsgroups;
+    const char* status;
+    const char* errors;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"comp.sys.ibm,misc.test", "Posted: misc.test #4", "", {"news/comp/sys/ibm/42", "news/misc/test/4"}},
+      {"comp.sys.ibm,nope,misc.test", "Posted: misc.test #4", "Error: Invalid Group: nope\n",
+       {"news/comp/sys/ibm/42", "news/misc/test/4"}},
+      {"comp.sys.ibm, misc.test", "Posted: comp.sys.ibm #42", "Error: Invalid Group:  misc.test\n",
+       {"news/comp/sys/ibm/42"}},
+      {"misc.test,", "Posted: misc.test #4", "", {"news/misc/test/4"}},
+      {"misc.test,,comp.sys.mac", "Posted: comp.sys.mac #1", "Error: Invalid Group: \n",
+       {"news/comp/sys/mac/1", "news/misc/test/4"}},
+      {"Misc.Test", "", "Error: Invalid Group: Misc.Test\n", {}},
+      {"misc.test,misc.test", "Posted: misc.test #5", "", {"news/misc/test/4", "news/misc/test/5"}},
+      // A moderated group named in the article is filed like any other.
+      {"news.announce", "Posted: news.announce #1", "", {"news/news/announce/1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.newsgroups);
+    FilingSite site(c.newsgroups);
+    CapturedScreen console;
+    EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), c.status);
+    EXPECT_EQ(console.Text(), c.errors);
+    std::vector<std::string> files;
+    for (const std::string& f : site.Files())
+      if (f.rfind("news/", 0) == 0) files.push_back(f);
+    EXPECT_EQ(files, c.files);
+    for (const std::string& f : c.files) EXPECT_EQ(site.ReadFile(f), Stored(c.newsgroups));
+    EXPECT_EQ(ActiveChanged, !c.files.empty());
+  }
+}
+
+TEST(FileArticle, CrossPostIsQueuedOncePerCopy) {
+  FilingSite site("comp.sys.ibm,misc.test,comp.sys.mac");
+  CapturedScreen console;
+  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: comp.sys.mac #1");
+  EXPECT_EQ(site.ReadFile("spool/batch/ferret"),
+            site.root() + "/news/comp/sys/ibm/42\r\n" + site.root() + "/news/comp/sys/mac/1\r\n");
+  EXPECT_EQ(site.ReadFile("spool/batch/owl"), site.root() + "/news/misc/test/4\r\n");
+  EXPECT_EQ(site.High("comp.sys.ibm") + site.High("misc.test") + site.High("comp.sys.mac"), "4241");
+}
+
+// A file that holds the next number already is never written over: the
+// number goes past every article in the folder.
+TEST(FileArticle, NeverOverwritesAStoredArticle) {
+  FilingSite site("comp.sys.ibm,misc.test");
+  site.WriteFile("news/comp/sys/ibm/42", "older article 42\n");
+  site.WriteFile("news/comp/sys/ibm/57", "older article 57\n");
+  site.WriteFile("news/misc/test/4", "older article 4\n");
+  CapturedScreen console;
+  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: misc.test #5");
+  EXPECT_EQ(site.ReadFile("news/comp/sys/ibm/42"), "older article 42\n");
+  EXPECT_EQ(site.ReadFile("news/comp/sys/ibm/57"), "older article 57\n");
+  EXPECT_EQ(site.ReadFile("news/misc/test/4"), "older article 4\n");
+  EXPECT_EQ(site.ReadFile("news/comp/sys/ibm/58"), Stored("comp.sys.ibm,misc.test"));
+  EXPECT_EQ(site.ReadFile("news/misc/test/5"), Stored("comp.sys.ibm,misc.test"));
+  EXPECT_EQ(site.High("comp.sys.ibm"), "58");
+  EXPECT_EQ(site.High("misc.test"), "5");
+  EXPECT_EQ(console.Text(), "");
+}
+
+TEST(FileArticle, NothingToFile) {
+  {
+    FilingSite site("");
+    CapturedScreen console;
+    EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "No Newsgroups");
+    std::filesystem::remove(site.Temp());
+    EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor),
+              "No TempFile Found: " + site.Temp());
+    EXPECT_EQ(console.Text(), "");
+    EXPECT_FALSE(ActiveChanged);
+  }
+  // Newsgroups not listed in the header table: its value is not known.
+  FilingSite site("misc.test");
+  site.WriteFile("lib/news/headers", "From:\nSubject:\n");
+  ASSERT_TRUE(ReadHeaderSettings());
+  CapturedScreen console;
+  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "No Newsgroups");
+}
+
+// Only header lines of the header block with nothing after the colon are
+// dropped, and only listed ones; the body is copied as written, long lines
+// too.
+TEST(FileArticle, EmptyListedHeadersAreDropped) {
+  std::string long_line(300, 'x');
+  FilingSite site("misc.test", "Keywords:\n  Sender:  \nSummary:\n" + long_line + "\n");
+  site.WriteFile("spool/uucp/tmp/posttemp",
+                 "Newsgroups: misc.test\nKeywords:   \nSummary:\nSender: joe\nSubject:\n\nKeywords:\n"
+                 "  Sender:  \n" + long_line + "\n");
+  CapturedScreen console;
+  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
+  EXPECT_EQ(site.ReadFile("news/misc/test/4"),
+            "Newsgroups: misc.test\r\nSummary:\r\nSender: joe\r\n\r\nKeywords:\r\n  Sender:  \r\n" +
+                long_line + "\r\n");
+}
+
+TEST(FileArticle, SignatureOnlyWhenFilingAddsIt) {
+  struct Case {
+    EntryMode mode;
+    bool autosig;
+    bool sig_file;
+    const char* origin;
+    bool signed_copy;
+  } cases[] = {
+      {EntryMode::kExternalEditor, true, true, "marmot", true},
+      {EntryMode::kExternalEditor, false, true, "marmot", false},
+      {EntryMode::kExternalEditor, true, false, "marmot", false},
+      // The line editor has added its own block already.
+      {EntryMode::kLineEditor, true, true, "marmot", false},
+      // An article from elsewhere is not signed here (exact name).
+      {EntryMode::kExternalEditor, true, true, "ferret", false},
+      {EntryMode::kExternalEditor, true, true, "MARMOT", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + c.origin + (c.autosig ? " on" : " off"));
+    FilingSite site("comp.sys.ibm,misc.test");
+    config::AUTOSIG = c.autosig;
+    if (c.sig_file) site.WriteFile("sig/joe", "Joe Sample\n  marmot\n");
+    CapturedScreen console;
+    FileArticle(site.Temp(), c.origin, c.mode);
+    std::string expected = Stored("comp.sys.ibm,misc.test");
+    if (c.signed_copy) expected += "---\r\nJoe Sample\r\n  marmot\r\n";
+    EXPECT_EQ(site.ReadFile("news/comp/sys/ibm/42"), expected);
+    EXPECT_EQ(site.ReadFile("news/misc/test/4"), expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#include "artsend/moderation.h"
+
+#include "common/config.h"
+#include "common/console.h"
+#include "common/paths.h"
+
+std::string ModerationNoticePath() { return ToDosPath(config::LIBDIR + "|news|modrecdg"); }
+
+bool TurnAwayModerated(const GroupEntry& group) {
+  if (group.Distribution != "mod") return false;
+  std::string notice = ModerationNoticePath();
+  if (FileExists(notice))
+    ShowColorFile(notice);
+  else
+    ShowWarning("This board is moderated. No direct posting allowed.");
+  return true;
+}

@@ -1,0 +1,12 @@
+#include "artsend/signature.h"
+
+#include "common/config.h"
+#include "common/paths.h"
+
+SignatureSource ArticleSignature(EntryMode mode, bool no_signature) {
+  if (mode == EntryMode::kLineEditor)
+    return no_signature ? SignatureSource::kNone : SignatureSource::kLineEditorBlock;
+  return config::AUTOSIG ? SignatureSource::kFiling : SignatureSource::kNone;
+}
+
+std::string SignaturePath() { return ToDosPath(config::SIGDIR + "|" + config::USER); }

@@ -1,0 +1,128 @@
+#include "artsend/sys_file.h"
+
+#include <array>
+
+#include "common/config.h"
+#include "common/console.h"
+#include "common/fdlib.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "platform/exit_chain.h"
+#include "platform/text_file.h"
+
+namespace {
+
+constexpr size_t kSystemCapacity = 40;
+constexpr size_t kGroupListCapacity = 80;
+
+using Parts = std::array<std::string_view, kNameParts>;
+
+// The first ten dot-separated parts of an upper-cased name; parts it does
+// not have are filler.
+Parts SplitParts(std::string_view name, std::string_view filler) {
+  Parts parts;
+  parts.fill(filler);
+  for (int i = 0; i < kNameParts; ++i) {
+    size_t dot = name.find('.');
+    parts[i] = name.substr(0, dot);
+    if (dot == std::string_view::npos) break;
+    name.remove_prefix(dot + 1);
+  }
+  return parts;
+}
+
+bool PatternMatches(std::string_view pattern, const Parts& group) {
+  Parts wanted = SplitParts(pattern, "ALL");
+  for (int i = 0; i < kNameParts; ++i)
+    if (wanted[i] != group[i] && wanted[i] != "ALL") return false;
+  return true;
+}
+
+[[noreturn]] void EndRun() { platform::Halt(0); }
+
+void AppendBatchLine(std::string_view system, const std::string& line) {
+  std::string path = BatchPath(system);
+  platform::TextFile f;
+  FdAssign(f, path);
+  bool opened = FileExists(path) ? FdAppend(f) : FdRewrite(f);
+  if (!opened) EndRun();
+  platform::TextWriteLine(f, line);
+  if (!FdClose(f)) EndRun();
+}
+
+}  // namespace
+
+std::string SysFilePath() { return ToDosPath(config::LIBDIR + "|news|sys"); }
+
+std::string BatchPath(std::string_view system) {
+  return ToDosPath(config::SPOOL + "|batch|" + std::string(system));
+}
+
+bool GroupMatches(std::string_view group, std::string_view group_list, std::string_view system,
+                  std::string_view origin) {
+  if (CompareNoCase(system, origin) == 1) return false;
+  std::string name = UpperCase(Cut(group, kMatchedCapacity));
+  std::string list = UpperCase(Cut(group_list, kMatchedCapacity));
+  Parts parts = SplitParts(name, "");
+  std::string_view rest = list;
+  while (true) {
+    size_t comma = rest.find(',');
+    if (PatternMatches(rest.substr(0, comma), parts)) return true;
+    if (comma == std::string_view::npos) return false;
+    rest.remove_prefix(comma + 1);
+  }
+}
+
+SysLine ParseSysLine(std::string_view line) {
+  SysLine parsed;
+  if (!line.empty() && line[0] == '#') return parsed;
+  size_t colon = line.find(':');
+  if (colon == std::string_view::npos) {
+    parsed.kind = SysLine::kContinuation;
+    parsed.group_list = Cut(TrimBlanks(line), kGroupListCapacity);
+  } else {
+    parsed.kind = SysLine::kEntry;
+    parsed.system = Cut(line.substr(0, colon), kSystemCapacity);
+    parsed.group_list = Cut(TrimBlanks(line.substr(colon + 1)), kGroupListCapacity);
+  }
+  return parsed;
+}
+
+std::string WithServerAlias(std::string_view article_path) {
+  std::string path(article_path);
+  char alias = config::SERVERALIAS;
+  bool alias_set = alias >= 'a' && alias <= 'z';
+  bool has_drive = path.size() >= 2 && path[1] == ':' &&
+                   ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
+  if (alias_set && has_drive && LowerCase(path.substr(0, 1))[0] != alias) path[0] = alias;
+  return path;
+}
+
+void QueueArticle(std::string_view group, std::string_view article_path, std::string_view origin) {
+  std::string sys_path = SysFilePath();
+  if (!FileExists(sys_path)) {
+    NewLine();
+    ShowError("No sys file, article will be posted locally only.");
+    return;
+  }
+  platform::TextFile f;
+  FdAssign(f, sys_path);
+  if (!FdReset(f)) EndRun();
+  std::string batch_line = WithServerAlias(article_path);
+  std::string system;
+  bool have_system = false;  // a continuation before any entry is skipped
+  std::string line;
+  while (!platform::TextEof(f)) {
+    platform::TextReadLine(f, &line, kTextCapacity);
+    SysLine parsed = ParseSysLine(line);
+    if (parsed.kind == SysLine::kComment) continue;
+    if (parsed.kind == SysLine::kEntry) {
+      system = parsed.system;
+      have_system = true;
+    } else if (!have_system) {
+      continue;
+    }
+    if (GroupMatches(group, parsed.group_list, system, origin)) AppendBatchLine(system, batch_line);
+  }
+  if (!FdClose(f)) EndRun();
+}

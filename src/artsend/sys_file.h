@@ -1,0 +1,54 @@
+// Queueing a stored article to the neighbouring systems.
+//
+// The sys file (LIBDIR|news|sys) says which newsgroups each neighbour takes:
+//
+//   # comment
+//   ferret:comp,misc.test        system name ":" group list
+//     rec.all                    a further list for the system before
+//
+// A group list is patterns separated by ","; a pattern is a dotted name
+// whose parts are compared with the group name's parts without regard to
+// case. The part "all" matches any part, and a pattern with fewer parts
+// than the name matches all deeper names. There is no negation. Every
+// matching line appends the stored article's path as one line to the
+// neighbour's batch file (SPOOL|batch|system).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Parts of a name or pattern that take part in matching; further parts are
+// not compared.
+constexpr int kNameParts = 10;
+// Characters of a group name and of a group list that take part in matching.
+constexpr size_t kMatchedCapacity = 60;
+
+std::string SysFilePath();
+// The batch file of a neighbour.
+std::string BatchPath(std::string_view system);
+
+// True when an article of the group is to go to the system whose sys-file
+// line carries this group list. Never to the system the article came from
+// (origin), whatever the letter case.
+bool GroupMatches(std::string_view group, std::string_view group_list, std::string_view system,
+                  std::string_view origin);
+
+// One line of the sys file.
+struct SysLine {
+  enum Kind { kComment, kEntry, kContinuation } kind = kComment;
+  std::string system;      // for an entry: the text before the first ":", at most 40 characters
+  std::string group_list;  // blanks removed at both ends, at most 80 characters
+};
+SysLine ParseSysLine(std::string_view line);
+
+// The article path as a batch line names it: when SERVERALIAS is a letter
+// and the path begins with a drive letter and ":", that drive letter is
+// replaced by the alias (in lower case) unless it is the same letter. A path
+// without a drive letter (a Linux path) stays as it is.
+std::string WithServerAlias(std::string_view article_path);
+
+// Appends the article path to the batch file of every neighbour that the
+// sys file selects for the group. Without a sys file it says that the
+// article stays local. A sys or batch file that cannot be opened, created
+// or closed is reported and ends the program with exit code 0.
+void QueueArticle(std::string_view group, std::string_view article_path, std::string_view origin);

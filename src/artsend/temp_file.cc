@@ -1,0 +1,18 @@
+#include "artsend/temp_file.h"
+
+#include "common/config.h"
+#include "common/fdlib.h"
+#include "common/paths.h"
+
+std::string TempArticlePath() {
+  char drive = config::RAMDISK;
+  if (drive >= 'A' && drive <= 'Z') return std::string(1, drive) + ":posttemp";
+  return ToDosPath(config::SPOOL + "|uucp|tmp|posttemp");
+}
+
+std::string EditTempPath() { return ToDosPath(config::SPOOL + "|uucp|tmp|edittmp"); }
+
+bool CreatePrivateFile(platform::TextFile& f, std::string_view path) {
+  FdAssign(f, path);
+  return FdReport(static_cast<int16_t>(platform::TextRewritePrivate(f)), f.name, kRewriting);
+}

@@ -1,0 +1,33 @@
+// Exclusive locks between programs that change the same control files.
+//
+// Several users may post at the same time. A change that reads a control
+// file and writes it back (the sequence file, the active file) holds the
+// lock of that file for the whole read and write, so that two runs never
+// read the same old content. The lock lies on a separate lock file beside
+// the control file (the control file itself is replaced by a rename, which
+// would leave a lock on the old file behind); the lock file is created when
+// missing and never removed. A lock is let go when it is unlocked or when
+// the program ends in any way.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct FileLock {
+  int handle = -1;
+};
+
+// The lock file that guards a control file: its path with ".lock" added.
+std::string LockPathFor(std::string_view path);
+
+// Waits until this program holds the lock of the control file path. The
+// result is 0, or the DOS error number when the lock file could be neither
+// opened nor created.
+int LockExclusive(std::string_view path, FileLock* lock);
+
+// Lets the lock go (nothing when it is not held).
+void Unlock(FileLock* lock);
+
+}  // namespace platform
