@@ -67,7 +67,7 @@ bool CreateStored(const GroupEntry& group, platform::TextFile& f, uint32_t* numb
       if (highest >= next) next = highest + 1;
     }
     if (next == 0) {  // past the highest number there is
-      ShowError("No free article number in " + group.Name);
+      ShowError("No more article numbers in " + group.Name + ".");
       return false;
     }
     candidate = next;
@@ -133,6 +133,10 @@ std::string FileArticle(std::string_view temp_path, std::string_view origin, Ent
     GroupEntry* group = GroupNamed(name);
     if (!group) {
       ShowError("Invalid Group: " + name);
+      continue;
+    }
+    if (group->High == UINT32_MAX) {  // the group takes no more articles
+      ShowError("No more article numbers in " + group->Name + ".");
       continue;
     }
     platform::TextFile stored;

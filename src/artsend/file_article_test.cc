@@ -28,6 +28,7 @@ class FilingSite : public Site {
     EXPECT_TRUE(ReadHeaderSettings());
     EXPECT_TRUE(ReadActive());
     config::AUTOSIG = true;
+    config::SIGDIR = root() + "/sig";
   }
   ~FilingSite() { config::AUTOSIG = true; }
 
@@ -42,12 +43,12 @@ class FilingSite : public Site {
 // The stored text as written: header lines kept, the empty Keywords and
 // Sender lines left out.
 const char kStored[] =
-    "Path: marmot!joe\r\nFrom: joe@marmot (Joe Sample)\r\nNewsgroups: @\r\nSubject: Test\r\n"
+    "Path: marmot!joe\r\nFrom: joe@marmot (Joe Sample)\r\nNewsgroups: {}\r\nSubject: Test\r\n"
     "Message-ID: <0001@marmot.example.org>\r\n\r\nHello.\r\n";
 
 std::string Stored(const std::string& newsgroups) {
   std::string text = kStored;
-  text.replace(text.find('@'), 1, newsgroups);
+  text.replace(text.find("{}"), 2, newsgroups);
   return text;
 }
 

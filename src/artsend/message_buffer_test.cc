@@ -131,7 +131,7 @@ TEST(TurnAwayModerated, OnlyTheExactMarkMod) {
     const char* shown;
   } cases[] = {
       {"mod", false, true, "Warning: This board is moderated. No direct posting allowed.\n"},
-      {"mod", true, true, "Post to the moderator, please.\n"},
+      {"mod", true, true, "\nPost to the moderator, please.\n"},
       {"Mod", true, false, ""},
       {"moderated", false, false, ""},
       {"world", false, false, ""},

@@ -45,7 +45,7 @@ TEST(GroupMatches, Patterns) {
       // Only the first 60 characters of the list are matched.
       {"comp.sys.ibm", "a123456789.b,c123456789.d,e123456789.f,g123456789.h,i12345678,comp",
        "ferret", false},
-      {"comp.sys.ibm", "a123456789.b,c123456789.d,e123456789.f,g123456789.h,i123,comp", "ferret",
+      {"comp.sys.ibm", "a123456789.b,c123456789.d,e123456789.f,g123456789.h,i12,comp", "ferret",
        true},
       // Names and patterns match on their first ten parts.
       {"a.b.c.d.e.f.g.h.i.j.k", "a.b.c.d.e.f.g.h.i.j", "ferret", true},

@@ -13,6 +13,7 @@
 #include "news/replace_file.h"
 #include "platform/exit_chain.h"
 #include "platform/file_lock.h"
+#include "platform/files.h"
 #include "platform/text_file.h"
 
 GroupEntry* GroupList = nullptr;
@@ -186,8 +187,9 @@ bool WriteActive() {
   Table current;
   bool written;
   platform::FileVersion now;
-  bool unchanged = platform::GetFileVersion(path, &now) == 0 && now == table_version;
-  if (unchanged) {
+  // Whether the file is written from the table (rather than merged).
+  bool from_table = platform::GetFileVersion(path, &now) == 0 && now == table_version;
+  if (from_table) {
     // Nobody has written the file since this program read it.
     written = WriteTable(GroupList);
   } else if (FileExists(path) && ReadTable(path, &current)) {
@@ -199,11 +201,14 @@ bool WriteActive() {
       if (mine != highs.end() && mine->second > g->High) g->High = mine->second;
     }
     written = WriteTable(current.first);
+    // The file now differs from the table: a later save merges again.
   } else {
     // A file that is gone or no longer readable is written from the table.
     written = WriteTable(GroupList);
+    from_table = true;
   }
-  if (written) platform::GetFileVersion(path, &table_version);
+  // The file written from the table is the table's version from now on.
+  if (written && from_table) platform::GetFileVersion(path, &table_version);
   platform::Unlock(&lock);
   return written;
 }

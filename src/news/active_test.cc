@@ -189,6 +189,27 @@ TEST(SaveActive, WritesBackOnlyWhenChanged) {
   EXPECT_EQ(console.Text(), "");
 }
 
+// Another program raised groups (and the site added one) after this one
+// read the file: each group keeps the higher high number, nothing is rolled
+// back, and the file's own groups are written.
+TEST(SaveActive, MergesWithAFileChangedMeanwhile) {
+  Site site;
+  CapturedScreen console;
+  site.WriteFile("lib/news/active", "a;w;1;0;5\nb;w;1;0;7\ngone;w;1;0;1\n");
+  ASSERT_TRUE(ReadActive());
+  FindGroup("a")->High = 6;
+  FindGroup("b")->High = 8;
+  FindGroup("gone")->High = 2;
+  site.WriteFile("lib/news/active", "a;w;1;0;9\nb;w;1;0;7\nc;w;1;0;3\n");
+  ASSERT_TRUE(WriteActive());
+  EXPECT_EQ(site.ReadFile("lib/news/active"), "a;w;1;0;9\r\nb;w;1;0;8\r\nc;w;1;0;3\r\n");
+  // The table is not changed by the merge; a second save merges again.
+  FindGroup("a")->High = 10;
+  ASSERT_TRUE(WriteActive());
+  EXPECT_EQ(site.ReadFile("lib/news/active"), "a;w;1;0;10\r\nb;w;1;0;8\r\nc;w;1;0;3\r\n");
+  EXPECT_EQ(console.Text(), "");
+}
+
 // A rewrite that fails part way leaves the old file whole and says why.
 TEST(SaveActive, FailedRewriteKeepsTheOldFile) {
   struct Case {

@@ -5,10 +5,10 @@
 #include "news/article_number.h"
 
 std::string ArticlePath(const GroupEntry& group, uint32_t number) {
-  std::string path = ToDosPath(config::NEWS + "|" + group.Name + "|" + ArticleNumberText(number));
-  // The whole path: a NEWS value with a dot in it is turned too, which is
-  // why the news directory must not have one.
-  for (char& c : path)
-    if (c == '.') c = PathSeparator;
-  return path;
+  // Only the group name's dots become folders: a NEWS value may have dots
+  // of its own (/home/jim.doe/news).
+  std::string folder = group.Name;
+  for (char& c : folder)
+    if (c == '.') c = '|';
+  return ToDosPath(config::NEWS + "|" + folder + "|" + ArticleNumberText(number));
 }

@@ -1,5 +1,6 @@
 // Where a stored article lies: NEWS|group|number, with every "." of the
-// result made a directory separator (comp.sys.ibm 17 -> NEWS/comp/sys/ibm/17).
+// group name made a directory separator (comp.sys.ibm 17 ->
+// NEWS/comp/sys/ibm/17); the NEWS value is taken as it stands.
 #pragma once
 
 #include <cstdint>

@@ -31,28 +31,15 @@ TEST(NextSequence, HandsOutTheNumberAndLeavesTheNext) {
       {"65535\r\n", "65535", "65536\r\n", false},
       {"123\r\nrest of the file\r\n", "123", "0124\r\n", false},
       // 64 bits: the 32-bit maximum counts on instead of starting again.
-      {"4294967295
-", "4294967295", "4294967296
-", false},
-      {"4294967296
-", "4294967296", "4294967297
-", false},
-      {"18446744073709551614
-", "18446744073709551614", "18446744073709551615
-", false},
+      {"4294967295\r\n", "4294967295", "4294967296\r\n", false},
+      {"4294967296\r\n", "4294967296", "4294967297\r\n", false},
+      {"18446744073709551614\r\n", "18446744073709551614", "18446744073709551615\r\n", false},
       // A corrupt file starts again from the clock's seconds since 1970
       // (1800000000 here), never from 0001, whose Message-IDs exist already.
-      {"abc
-", "1800000000", "1800000001
-", true},
-      {"", "1800000000", "1800000001
-", true},
-      {"-5
-", "1800000000", "1800000001
-", true},
-      {"18446744073709551616
-", "1800000000", "1800000001
-", true},
+      {"abc\r\n", "1800000000", "1800000001\r\n", true},
+      {"", "1800000000", "1800000001\r\n", true},
+      {"-5\r\n", "1800000000", "1800000001\r\n", true},
+      {"18446744073709551616\r\n", "1800000000", "1800000001\r\n", true},
   };
   platform::SetClockForTest(1800000000);
   for (const Case& c : cases) {
@@ -169,6 +156,8 @@ TEST(ArticlePath, GroupDotsBecomeFolders) {
       {"/var/spool/news", '/', "junk", 4294967295u, "/var/spool/news/junk/4294967295"},
       {"D:\\SPOOL\\NEWS", '\\', "misc.test", 1, "D:\\SPOOL\\NEWS\\misc\\test\\1"},
       {"D:\\SPOOL\\NEWS", '/', "misc.test", 1, "D:\\SPOOL\\NEWS/misc/test/1"},
+      // The dots of the news folder stay.
+      {"/home/jim.doe/news.d", '/', "misc.test", 7, "/home/jim.doe/news.d/misc/test/7"},
       // Cut to 66 characters before the dots are turned.
       {"/n", '/', "a123456789.b123456789.c123456789.d123456789.e123456789.f123456789", 5,
        "/n/a123456789/b123456789/c123456789/d123456789/e123456789/f1234567"},

@@ -59,7 +59,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 // The value of a header line of an article ("" when it has none).
 std::string Header(const std::string& article, const std::string& name) {
-  for (const std::string& line : SplitLines(article)) {
+  for (std::string line : SplitLines(article)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) break;
     if (line.rfind(name + ": ", 0) == 0) return line.substr(name.size() + 2);
   }
@@ -78,13 +79,15 @@ const char kPrepared[] =
     "First line.\n"
     ".A line that begins with a dot.\n";
 
-// What is stored: the empty Keywords line is left out and, written with the
-// external editor and AUTOSIG on, joe's signature is appended.
+// What is stored: the empty Keywords line stays (the sample site's header
+// table does not list Keywords) and, written with the external editor and
+// AUTOSIG on, joe's signature is appended.
 const char kStored[] =
     "Path: marmots!joe\r\n"
     "From: joe@marmots (Joe Sample)\r\n"
     "Newsgroups: comp.sys.ibm,misc.test\r\n"
     "Subject: Filing on the sample site\r\n"
+    "Keywords: \r\n"
     "Message-ID: <9001@marmots.example.org>\r\n"
     "Date: Wed, 16 Dec 2026 12:00:00 +0000\r\n"
     "\r\n"
@@ -170,11 +173,23 @@ class Innd {
   std::string Start(const std::vector<std::string>& groups) {
     if (access((std::string(kInnBin) + "/innd").c_str(), X_OK) != 0)
       return std::string(kInnBin) + "/innd is missing: install inn2 (tools/install-deps.sh)";
+    // A free loopback port: one the system hands out, let go again.
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bool bound = probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    if (probe >= 0) close(probe);
+    if (!bound) return "no loopback port for innd";
+    port_ = ntohs(address.sin_port);
     for (const char* sub : {"etc", "db", "spool/articles", "spool/incoming", "spool/outgoing", "spool/archive",
                             "run", "log", "tmp", "overview", "http"})
       scratch_.MakeDir(sub);
     scratch_.WriteFile("etc/inn.conf",
                        "domain: localdomain\npathhost: inntest.localdomain\nserver: 127.0.0.1\n"
+                       "bindaddress: 127.0.0.1\nport: " + std::to_string(port_) + "\n"
                        "pathnews: " + dir_ + "\npathbin: " + kInnBin + "\npathetc: " + dir_ + "/etc\n"
                        "pathdb: " + dir_ + "/db\npathspool: " + dir_ + "/spool\npathrun: " + dir_ + "/run\n"
                        "pathlog: " + dir_ + "/log\npathtmp: " + dir_ + "/tmp\npathoverview: " + dir_ +
@@ -192,15 +207,8 @@ class Innd {
     scratch_.WriteFile("db/active", active);
     scratch_.WriteFile("db/newsgroups", "");
     scratch_.WriteFile("db/history", "");
-    std::string conf = "INNCONF=" + dir_ + "/etc/inn.conf";
-    RunOptions dbz;
-    dbz.args = {"-i", "-o"};
-    dbz.env = {conf};
-    dbz.cwd = dir_ + "/db";
-    RunResult made = testsupport::RunProgram(std::string(kInnBin) + "/makedbz", dbz);
-    if (made.exit_code != 0) return "makedbz failed: " + made.output;
-    // Started by root, innd takes the rights of the user news, who must own
-    // its files; anyone else must be news already.
+    // Started by root, innd and makedbz take the rights of the user news,
+    // who must own their files; anyone else must be news already.
     if (geteuid() == 0) {
       passwd* news = getpwnam("news");
       if (!news) return "there is no user news for innd";
@@ -208,18 +216,15 @@ class Innd {
         if (chown(entry.path().c_str(), news->pw_uid, news->pw_gid) != 0) return "chown failed";
       if (chown(dir_.c_str(), news->pw_uid, news->pw_gid) != 0) return "chown failed";
     }
+    std::string conf = "INNCONF=" + dir_ + "/etc/inn.conf";
+    RunOptions dbz;
+    dbz.args = {"-i", "-o"};
+    dbz.env = {conf};
+    dbz.cwd = dir_ + "/db";
+    RunResult made = testsupport::RunProgram(std::string(kInnBin) + "/makedbz", dbz);
+    if (made.exit_code != 0) return "makedbz failed: " + made.output;
 
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, 8) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      return "no loopback port for innd";
-    port_ = ntohs(address.sin_port);
     std::string log = dir_ + "/innd.out";
-    std::string fd_text = std::to_string(listener);
     std::string innd = std::string(kInnBin) + "/innd";
     std::string preload = std::string("LD_PRELOAD=") + SYSLOG_SHIM;
     pid_ = fork();
@@ -229,12 +234,10 @@ class Innd {
       dup2(out, 2);
       putenv(conf.data());
       putenv(preload.data());
-      // -d: stay in the foreground, messages to standard output;
-      // -p: listen on the socket made here.
-      execl(innd.c_str(), "innd", "-d", "-p", fd_text.c_str(), static_cast<char*>(nullptr));
+      // -d: stay in the foreground, messages to standard output.
+      execl(innd.c_str(), "innd", "-d", static_cast<char*>(nullptr));
       _exit(127);
     }
-    close(listener);
     if (pid_ < 0) return "fork failed";
     // The greeting, or innd ended.
     for (int tries = 0; tries < 150; ++tries) {
