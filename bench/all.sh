@@ -8,7 +8,7 @@ out=${BENCH_OUT:-/tmp/drello-bench}
 mkdir -p "$out"
 : > "$out/summary.txt"
 before=$(cut -d' ' -f1-3 /proc/loadavg)
-for b in spoolsum active grpdirs joblist; do
+for b in spoolsum active grpdirs joblist artsend; do
   echo "== $b"
   BENCH_OUT=$out bash "$here/$b.sh" "$@" || echo "($b failed)"
 done
