@@ -1,6 +1,7 @@
 #include "artsend/moderation.h"
 
 #include "common/config.h"
+#include "common/color_file.h"
 #include "common/console.h"
 #include "common/paths.h"
 
