@@ -346,7 +346,11 @@ void DeleteJob(std::string_view job_number) {
     return;
   }
   std::string description = ToDosPath(where);
-  if (!FileExists(description)) return;
+  if (!FileExists(description)) {
+    // Without this line the user would take the job for deleted.
+    ShowError("No job " + std::string(job_number) + " is queued for " + config::SYSNAME);
+    return;
+  }
 
   platform::TextFile f;
   FdAssign(f, description);

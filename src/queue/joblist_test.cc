@@ -310,6 +310,17 @@ TEST(JoblistDeleteTest, InvalidJobNumbersDeleteNothing) {
   }
 }
 
+TEST(JoblistDeleteTest, AJobThatIsNotQueuedIsReported) {
+  Site site;
+  MakeDeleteSite(site);
+  std::vector<std::string> before = site.Files();
+  RunResult run = RunJoblist(site, {"-d", "9999"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(LinesAfterBanner(run.output),
+            (std::vector<std::string>{"", "Deleting Job 9999", "", "Error: No job 9999 is queued for marmot"}));
+  EXPECT_EQ(site.Files(), before);
+}
+
 TEST(JoblistDeleteTest, SysnameNamesTheDeletionsDirectoryAndLognameTheListings) {
   // "marmot.example.org" gives the directory "marmot.", "marmot" the
   // directory "marmot": the listing finds the description, -d does not.
@@ -326,7 +337,8 @@ TEST(JoblistDeleteTest, SysnameNamesTheDeletionsDirectoryAndLognameTheListings) 
             (std::vector<std::string>{"", "foobar:", "0042  joe         100  SEP 20 14:05 rmail bob"}));
   RunResult del = RunJoblist(site, {"-d", "0042"});
   EXPECT_EQ(del.exit_code, 0);
-  EXPECT_EQ(LinesAfterBanner(del.output), kDeleting);
+  EXPECT_EQ(LinesAfterBanner(del.output),
+            Lines(kDeleting, {"Error: No job 0042 is queued for marmot.example.org"}));
   EXPECT_EQ(site.Files(), before);
 
   // The same job filed under "marmot." is deleted.
