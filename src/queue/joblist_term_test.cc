@@ -93,3 +93,23 @@ TEST(JoblistTerminalTest, EscapeInACommandIsDrawnNotSent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JoblistTerminalTest, ControlBytesInARequestorAndCommandAreDrawnAsGlyphs) {
+  Site site;
+  site.WriteSystems("ferret Any HAYES 2400 ATDT5551234 ogin: marmot\n");
+  site.Queue("ferret/a0042.c", "S D.ferreta0042\n");
+  site.QueueSized("ferret/a0042.d", 5);
+  // Backspaces would move back over the job number, BEL would ring.
+  site.Queue("marmot/a0042.b", "R \b\b\b\bjoe\a\nC rm\x7f\bx\n");
+  site.SetTime("spool/uucp/marmot/a0042.b", 2024, 9, 20, 14, 5);
+  termtest::Terminal t;
+  RunListing(&t, site);
+  int row = FindRow(t, "0042");
+  EXPECT_EQ(t.Row(row), "0042  \u25d8\u25d8\u25d8\u25d8joe\u2022      5  SEP 20 14:05 rm\u2302\u25d8x");
+  for (char control : {'\a', '\b', '\x7f'})
+    EXPECT_EQ(t.RawOutput().find(control), std::string::npos) << static_cast<int>(control);
+}
+
+}  // namespace

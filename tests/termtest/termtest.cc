@@ -266,6 +266,14 @@ bool Terminal::Pump(int timeout_ms) {
   }
 }
 
+void Terminal::HangUp() {
+  if (master_ < 0)
+    return;
+  close(master_);
+  master_ = -1;
+  eof_ = true;
+}
+
 void Terminal::Type(std::string_view bytes) {
   if (master_ < 0)
     return;

@@ -55,6 +55,11 @@ class Terminal {
   // busy writing cannot deadlock us.
   void Type(std::string_view bytes);
 
+  // Hangs the terminal up, as a modem line or a closed terminal window does:
+  // the pseudo-terminal's master side is closed. Nothing more can be read or
+  // typed; WaitExit still reaps the program.
+  void HangUp();
+
   // Pumps output until `text` appears on the screen (searched in Screen(), so
   // it may span rows with '\n'). False on timeout or when the child has
   // closed the terminal without showing it.
