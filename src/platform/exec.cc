@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,17 +18,31 @@
 
 namespace platform {
 
-int ExecProgram(std::string_view path, std::string_view tail, int* exit_status) {
-  *exit_status = 0;
-  std::string program = ExistingHostPath(path);
-  std::vector<std::string> args{program};
-  size_t i = 0;
-  while (i < tail.size()) {
-    while (i < tail.size() && tail[i] == ' ') ++i;
-    size_t start = i;
-    while (i < tail.size() && tail[i] != ' ') ++i;
-    if (i > start) args.emplace_back(tail.substr(start, i - start));
+namespace {
+
+// The DOS error code EXEC gives for the reason execve or fork failed.
+int ExecFailure(int err, const std::string& program) {
+  switch (err) {
+    case ENOENT: {
+      // A missing program in an existing folder is "file not found"; a
+      // folder of the path that is missing is "path not found".
+      size_t slash = program.rfind('/');
+      std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : program.substr(0, slash);
+      struct stat st;
+      return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kFileNotFound : kPathNotFound;
+    }
+    case ENOEXEC:
+    case EINVAL: return kInvalidFormat;
+    case E2BIG: return kInvalidEnvironment;
+    case ENOMEM:
+    case EAGAIN: return kNotEnoughMemory;
+    default: return DosErrorFromErrno(err);
   }
+}
+
+int Run(std::string program, std::vector<std::string> args, int* exit_status) {
+  *exit_status = 0;
+  args.insert(args.begin(), program);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -52,7 +67,7 @@ int ExecProgram(std::string_view path, std::string_view tail, int* exit_status) 
   int result = kOk;
   close(report[1]);
   if (pid < 0) {
-    result = DosErrorFromErrno(errno);
+    result = ExecFailure(errno, program);
   } else {
     int err = 0;
     ssize_t n;
@@ -62,9 +77,7 @@ int ExecProgram(std::string_view path, std::string_view tail, int* exit_status) 
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (n == static_cast<ssize_t>(sizeof err)) {
-      result = err == ENOENT ? kFileNotFound
-               : (err == ENOEXEC || err == EINVAL) ? kInvalidFormat
-                                                   : DosErrorFromErrno(err);
+      result = ExecFailure(err, program);
     } else if (WIFEXITED(status)) {
       *exit_status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
@@ -74,6 +87,24 @@ int ExecProgram(std::string_view path, std::string_view tail, int* exit_status) 
   close(report[0]);
   RestoreSignalsAfterChild();
   return result;
+}
+
+}  // namespace
+
+int ExecProgram(std::string_view path, std::string_view tail, int* exit_status) {
+  std::vector<std::string> args;
+  size_t i = 0;
+  while (i < tail.size()) {
+    while (i < tail.size() && tail[i] == ' ') ++i;
+    size_t start = i;
+    while (i < tail.size() && tail[i] != ' ') ++i;
+    if (i > start) args.emplace_back(tail.substr(start, i - start));
+  }
+  return Run(ExistingHostPath(path), std::move(args), exit_status);
+}
+
+int ExecProgramArgs(std::string_view path, const std::vector<std::string>& args, int* exit_status) {
+  return Run(ExistingHostPath(path), args, exit_status);
 }
 
 }  // namespace platform

@@ -68,6 +68,8 @@ TEST_F(ExecTest, ReportsWhyAProgramCouldNotRun) {
     int code;
   } cases[] = {
       {"E:\\missing", kFileNotFound},
+      {"E:\\nofolder\\missing", kPathNotFound},
+      {"E:\\Exit.sh\\missing", kPathNotFound},  // a file where a folder should be
       {"E:\\NoExec.sh", kAccessDenied},
       {"E:\\", kAccessDenied},  // a directory
       {"E:\\garbage", kInvalidFormat},
@@ -77,6 +79,15 @@ TEST_F(ExecTest, ReportsWhyAProgramCouldNotRun) {
     EXPECT_EQ(ExecProgram(c.path, "", &status), c.code) << c.path;
     EXPECT_EQ(status, 0) << c.path;
   }
+}
+
+TEST_F(ExecTest, HandsOverArgumentsAsGiven) {
+  int status = -1;
+  ASSERT_EQ(ExecProgramArgs("E:\\args.sh", {"one two", "\"three\"", ""}, &status), kOk);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(dir_.ReadFile("args.txt"), "[one two]\n[\"three\"]\n[]\n");
+  // An argument beyond what the system takes is DOS's "invalid environment".
+  EXPECT_EQ(ExecProgramArgs("E:\\args.sh", {std::string(256 * 1024, 'x')}, &status), kInvalidEnvironment);
 }
 
 }  // namespace

@@ -74,6 +74,25 @@ TEST(ExitChainDeathTest, SignalsEndTheProgramAtCheckBreakThroughTheChain) {
   }
 }
 
+TEST(ExitChainDeathTest, HeldSignalsWaitForTheRelease) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          InstallSignalHandlers();
+          AddExitStep(StepA);
+          HoldBreaks();
+          HoldBreaks();
+          raise(sig);
+          CheckBreak();
+          ReleaseBreaks();  // still held once
+          std::fprintf(stderr, "held;");
+          ReleaseBreaks();
+          std::fprintf(stderr, "after;");
+        },
+        ::testing::ExitedWithCode(sig == SIGINT ? 130 : 128 + sig), "^held;A[0-9]+;$");
+  }
+}
+
 // Shows the captured screen output on standard error at the end.
 std::string screen;
 void ShowScreen() {

@@ -416,8 +416,19 @@ void RestoreTerminal() {
   LeaveKeyMode();
 }
 
+namespace {
+int break_holds = 0;
+}  // namespace
+
+void HoldBreaks() { ++break_holds; }
+
+void ReleaseBreaks() {
+  if (break_holds > 0) --break_holds;
+  CheckBreak();
+}
+
 void CheckBreak() {
-  if (Halting()) return;
+  if (Halting() || break_holds > 0) return;
   for (;;) {
     PendingSignal p = TakeSignal();
     switch (p.event) {

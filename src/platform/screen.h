@@ -78,6 +78,12 @@ void RestoreTerminal();
 // waits.
 void CheckBreak();
 
+// While held, a signal that arrives is kept, and it takes effect at the
+// first CheckBreak after the hold is released: for work that must not be
+// left half done, such as filing an article. Holds nest.
+void HoldBreaks();
+void ReleaseBreaks();
+
 // Ends the program as Ctrl-C does (also used when the keyboard input ends).
 [[noreturn]] void Break();
 
