@@ -29,4 +29,33 @@ for step in "spoolsum" "joblist" "joblist -d 0042" "joblist" "spoolsum" "grpdirs
     read -r _
   fi
 done
+
+# artsend through its standard input: each byte is a key, a line feed is
+# Enter. A new article to comp.sys.ibm (its high number is 17), then a
+# follow-up to it, both typed into the line editor and sent with "s".
+post() {  # step name, keys
+  $pause || echo "---- $1"
+  printf '%s' "$2" | (cd "$site" && "$bin/artsend")
+  if $pause; then
+    printf '%s' "---- that was: $1    (Enter: next) "
+    read -r _
+  fi
+}
+if [ -x "$bin/artsend" ]; then
+  post "artsend: a new article" "$(printf 'n%s\n%s\n%s\n%s\n.\ns' comp.sys.ibm "Hello from the demo" \
+    "This article was typed into artsend's line editor" "through standard input.")"
+  post "artsend: a follow-up to article 18" \
+    "$(printf 'y%s\n%s\ny%s\n.\ns' comp.sys.ibm 18 "And this one answers it.")"
+  for n in 18 19; do
+    echo "---- stored article news/comp/sys/ibm/$n"
+    cat "$site/news/comp/sys/ibm/$n"
+  done
+  echo "---- lib/news/active"
+  cat "$site/lib/news/active"
+  for batch in "$site"/spool/batch/*; do
+    [ -f "$batch" ] || continue
+    echo "---- batch file spool/batch/${batch##*/}"
+    cat "$batch"
+  done
+fi
 echo "The site stays in $site; the programs are in $bin."

@@ -1,0 +1,167 @@
+// artsend driven through its standard input (keys are its bytes, LF is
+// Enter) on a scratch site: what it files, queues and says.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "artsend/posting_site.h"
+
+namespace {
+
+using posting_test::HeaderBlock;
+using posting_test::PostingSite;
+using posting_test::WithoutDate;
+
+TEST(ArtsendPipe, PostsANewArticle) {
+  PostingSite site;
+  auto run = site.Run("n" "comp.sys.ibm\n" "Hello world\n" "First line\nSecond line\n.\n" "s");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("Posting article...Posted: comp.sys.ibm #3\n"), std::string::npos) << run.output;
+  std::string date;
+  EXPECT_EQ(WithoutDate(site.Text("news/comp/sys/ibm/3"), &date),
+            HeaderBlock("comp.sys.ibm", "world", "Hello world", "0041") +
+                "First line\nSecond line\n---\nJoe at marmot\n");
+  EXPECT_EQ(date.rfind("Date: ", 0), 0u);
+  EXPECT_GT(date.size(), 20u);
+  EXPECT_EQ(site.Text("lib/news/active"),
+            "comp.sys.ibm;world;30;1;3\nmisc.test;local;7;0;0\nnews.announce;mod;30;0;0\nbig.group;world;30;0;123456\n");
+  EXPECT_EQ(site.Text("lib/news/seq"), "0042\n");
+  EXPECT_EQ(site.Text("spool/batch/ferret"), site / "news/comp/sys/ibm/3\n");
+  EXPECT_FALSE(site.Exists("spool/batch/gnu"));
+  EXPECT_FALSE(site.Exists("spool/uucp/tmp/posttemp"));
+}
+
+TEST(ArtsendPipe, PostsAFollowUp) {
+  PostingSite site;
+  auto run = site.Run("y" "comp.sys.ibm\n" "2\n" "y" "I use a Hayes.\n\x04" "s");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("Valid article numbers are from 1 to 2. Article? 2\n2: Modems\n"
+                            "Is this the article you want? Y\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Subject: "), std::string::npos) << "a follow-up asks for no subject";
+  EXPECT_EQ(WithoutDate(site.Text("news/comp/sys/ibm/3")),
+            HeaderBlock("comp.sys.ibm", "world", "Re: Modems", "0041") + "I use a Hayes.\n---\nJoe at marmot\n");
+  EXPECT_EQ(site.Text("spool/batch/ferret"), site / "news/comp/sys/ibm/3\n");
+}
+
+TEST(ArtsendPipe, FollowUpWithTheExternalEditorQuotesOnce) {
+  PostingSite site;
+  // The editor keeps a copy of what it was given and adds a line.
+  site.UseEditor("n=$(ls " + (site / "seen") + "* 2>/dev/null | wc -l)\ncp \"$1\" " + (site / "seen") +
+                 "$n\necho 'Me too.' >> \"$1\"\n");
+  auto run = site.Run("y" "comp.sys.ibm\n" "2\n" "y" "e" "s");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  std::string header = HeaderBlock("comp.sys.ibm", "world", "Re: Modems", "0041");
+  std::string quotation = "In article <7@ferret>, ann@ferret (Ann) writes:\n>Which modem\n>\n>do you use?\n";
+  EXPECT_EQ(WithoutDate(site.Text("seen0")), header + quotation);
+  EXPECT_EQ(WithoutDate(site.Text("seen1")), header) << "Edit gives the header block without a second quotation";
+  // The article as the editor left it the second time; filing adds the
+  // signature (AUTOSIG is on).
+  EXPECT_EQ(WithoutDate(site.Text("news/comp/sys/ibm/3")), header + "Me too.\n---\nJoe at marmot\n");
+}
+
+TEST(ArtsendPipe, EndOfInputAtAnyPromptFilesNothing) {
+  const char* prefixes[] = {
+      "",                                            // the follow-up question
+      "n",                                           // the group
+      "ncomp.sys.ibm\n",                             // the subject
+      "ncomp.sys.ibm\nHi\nbody",                     // inside a body line
+      "ncomp.sys.ibm\nHi\nbody\n.\n",                // Send, Edit, Abort
+      "ncomp.sys.ibm\nHi\nbody\n.\nxe",              // the line editor again after Edit
+      "ycomp.sys.ibm\n",                             // the article number
+      "ycomp.sys.ibm\n2\n",                          // is this the article
+  };
+  for (const char* keys : prefixes) {
+    PostingSite site;
+    auto run = site.Run(keys);
+    EXPECT_EQ(run.exit_code, 130) << keys << "\n" << run.output;
+    EXPECT_TRUE(site.NothingFiled()) << keys;
+  }
+}
+
+// The dialogue's and the editor's edge cases: every row ends with exit
+// code 0, shows the text given and files nothing.
+TEST(ArtsendPipe, DialogueEdgeCases) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string shown;
+    std::string config = "";  // extra drello.cfg lines
+  } cases[] = {
+      {"any other first key starts a new article", "\nnosuch\n",
+       "Newsgroup to post to: nosuch\nError: nosuch is not a valid newsgroup.\n"},
+      {"? lists the groups, as often as asked", "n?\n?\nmisc.tes\n",
+       "Newsgroup to post to: ?\ncomp.sys.ibm\nmisc.test\nnews.announce\nbig.group\n\nNewsgroup to post to: ?\n"
+       "comp.sys.ibm\nmisc.test\nnews.announce\nbig.group\n\nNewsgroup to post to: misc.tes\n"
+       "Error: misc.tes is not a valid newsgroup.\n"},
+      {"* lists and fails", "n*\n",
+       "big.group\nError: * is not a valid newsgroup.\n"},
+      {"names are case-sensitive", "nComp.sys.ibm\n", "Error: Comp.sys.ibm is not a valid newsgroup.\n"},
+      {"\" ?\" is a name", "n ?\n", "Error:  ? is not a valid newsgroup.\n"},
+      {"a follow-up to an empty group", "ymisc.test\n", "Error: misc.test has no messages.\n"},
+      {"an empty article number", "ycomp.sys.ibm\n\n",
+       "Valid article numbers are from 1 to 2. Article? \nError: Numeric argument expected.\n"},
+      {"a number that is no number", "ycomp.sys.ibm\n2x\n", "Error: Numeric argument expected.\n"},
+      {"a number without a file", "ycomp.sys.ibm\n7\n", "Error: Article not found.\n"},
+      {"no to the article", "ycomp.sys.ibm\n1\nn", "1: First\nIs this the article you want? N\n"},
+      // Low 0 shows 1; numbers past 99999 are read whole.
+      {"six-digit article numbers", "ybig.group\n123456\nn",
+       "Valid article numbers are from 1 to 123456. Article? 123456\n123456: Re: Big\n"},
+      {"a moderated group", "nnews.announce\n",
+       "Warning: This board is moderated. No direct posting allowed.\n"},
+      {"abort in the line editor", "ncomp.sys.ibm\nHi\nbody\n.a\n", "body\n.a\n"},
+      {"Send, Edit, Abort ignores other keys", "ncomp.sys.ibm\nHi\nbody\n.\nxq!a",
+       "body\n.\n\nSend, Edit, Abort: "},
+      {"an editor that is not there", "ncomp.sys.ibm\nHi\n", "Error: Editor Not Found - (DOS-2)\n",
+       "ename;vi\nepath;/nonexistent-editor\n"},
+      {"an editor in a folder that is not there", "ncomp.sys.ibm\nHi\n", "Error: Editor Path Bad - (DOS-3)\n",
+       "ename;vi\nepath;/nonexistent/editor\n"},
+      {"an editor that may not be run", "ncomp.sys.ibm\nHi\n", "Error: Editor File access denied - (DOS-5)\n",
+       "ename;vi\nepath;/etc/passwd\n"},
+      {"ENAME \"line\" in lower case is an external editor", "ncomp.sys.ibm\nHi\n",
+       "Error: Editor Not Found - (DOS-2)\n", "ename;line\nepath;/nonexistent-editor\n"},
+  };
+  for (const Case& c : cases) {
+    PostingSite site;
+    if (!c.config.empty()) site.Configure(c.config);
+    auto run = site.Run(c.keys);
+    EXPECT_EQ(run.exit_code, 0) << c.name << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.shown), std::string::npos) << c.name << "\n" << run.output;
+    EXPECT_TRUE(site.NothingFiled()) << c.name;
+    EXPECT_EQ(run.output.find("Posting"), std::string::npos) << c.name;
+  }
+}
+
+TEST(ArtsendPipe, ModeratedGroupTakesNoSequenceNumber) {
+  PostingSite site;
+  site.WriteFile("lib/news/modrecdg", "Send it to the moderator.\n");
+  auto run = site.Run("nnews.announce\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.output.find("Send it to the moderator."), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Subject:"), std::string::npos);
+  EXPECT_EQ(site.Text("lib/news/seq"), "0041\n");
+}
+
+TEST(ArtsendPipe, AbortKeepsTheTemporaryFile) {
+  PostingSite site;
+  site.Configure("organization;Marmot Burrow\n");
+  auto run = site.Run("ncomp.sys.ibm\nHi\nbody\n.ns\n.\na");
+  EXPECT_EQ(run.exit_code, 0);
+  std::string temp = site.Text("spool/uucp/tmp/posttemp");
+  std::string block = HeaderBlock("comp.sys.ibm", "world", "Hi", "0041");
+  block.insert(block.size() - 1, "Organization: Marmot Burrow\n");
+  EXPECT_EQ(WithoutDate(temp), block + "body\n");
+  EXPECT_TRUE(site.NothingFiled());
+}
+
+TEST(ArtsendPipe, EditorThatDeletesTheFile) {
+  PostingSite site;
+  site.UseEditor("rm \"$1\"\n");
+  auto run = site.Run("ncomp.sys.ibm\nHi\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.output.find("\nNo message file. Post aborted.\n"), std::string::npos) << run.output;
+  EXPECT_TRUE(site.NothingFiled());
+}
+
+}  // namespace

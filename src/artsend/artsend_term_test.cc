@@ -1,0 +1,171 @@
+// artsend on a terminal: prompts and echo in their colours, the line
+// editor as the user sees it, the external editor, the break key.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "artsend/posting_site.h"
+#include "termtest.h"
+
+namespace {
+
+using posting_test::PostingSite;
+using termtest::PcColor;
+using termtest::Terminal;
+
+struct At {
+  int row = -1, col = -1;
+};
+
+// Where text is on the screen now (its last row), row -1 when it is not.
+At Find(const Terminal& t, const std::string& text) {
+  for (int row = t.rows() - 1; row >= 0; --row) {
+    size_t col = t.Row(row).find(text);
+    if (col != std::string::npos) return {row, static_cast<int>(col)};
+  }
+  return {};
+}
+
+int Fg(const Terminal& t, const std::string& text, int offset = 0) {
+  At at = Find(t, text);
+  if (at.row < 0) return -100;
+  return PcColor(t.At(at.row, at.col + offset).fg);
+}
+
+bool StartArtsend(Terminal& t, const PostingSite& site) {
+  return t.Start({testsupport::ProgramPath("artsend")}, {"DRELLO=" + site.path(), "NO_COLOR=", "USER=", "HANDLE="},
+                 site.path());
+}
+
+TEST(ArtsendTerminal, PostingWithTheLineEditor) {
+  PostingSite site;
+  Terminal t;
+  ASSERT_TRUE(StartArtsend(t, site));
+  ASSERT_TRUE(t.WaitForText("Is this message in response to some other message?"));
+  EXPECT_EQ(Fg(t, "Is this message"), 15);
+  t.Type("n");
+  ASSERT_TRUE(t.WaitForText("Newsgroup to post to:"));
+  EXPECT_EQ(Fg(t, "other message? n", 15), 10) << "the answer echoes in light green";
+  t.Type("comp.sys.ibm\r");
+  ASSERT_TRUE(t.WaitForText("Subject:"));
+  EXPECT_EQ(Fg(t, "Newsgroup to post to: comp", 22), 10);
+  t.Type("Hi\r");
+  ASSERT_TRUE(t.WaitForText("on a new line to end message"));
+  EXPECT_EQ(Fg(t, "Line Editor Message Entry. 195 lines maximum."), 15);
+
+  // Word wrap: the word that reaches column 75 moves to the next line.
+  std::string head = std::string(69, 'a') + " ";
+  t.Type(head + "bcdef");
+  const std::string shown_head = std::string(69, 'a');  // rows are read without trailing blanks
+  ASSERT_TRUE(t.WaitForText(shown_head + "\nbcdef"));
+  EXPECT_EQ(Fg(t, "bcdef"), 11) << "typed text in light cyan";
+  // Backspace on an empty line takes the line before back for editing.
+  t.Type("\r\x7f");
+  ASSERT_TRUE(t.WaitForText("Moving back one line. Hit [esc]"));
+  EXPECT_EQ(Fg(t, "Moving back"), 14);
+  t.Type("x\x1b");
+  ASSERT_TRUE(t.WaitForText("bcdef\nbcdef"));
+  EXPECT_EQ(Find(t, "Moving back").row, -1);
+  t.Type("g\r~p\r");
+  ASSERT_TRUE(t.WaitForText("Continue..."));
+  At shown = Find(t, "Message Contains:");
+  ASSERT_GE(shown.row, 0);
+  EXPECT_EQ(t.Row(shown.row + 1), "Path: marmot!joe");
+  EXPECT_EQ(PcColor(t.At(shown.row + 1, 0).fg), 7);
+  EXPECT_EQ(t.Row(shown.row + 14), shown_head);
+  EXPECT_EQ(t.Row(shown.row + 15), "bcdefg");
+  t.Type(".\r");
+  ASSERT_TRUE(t.WaitForText("Send, Edit, Abort:"));
+  EXPECT_EQ(Fg(t, "Send, Edit"), 10);
+  t.Type("xq");
+  t.Type("s");
+  ASSERT_TRUE(t.WaitExit());
+  EXPECT_EQ(t.exit_code(), 0);
+  EXPECT_EQ(Find(t, "Abort: Posting article...Posted: comp.sys.ibm #3").row, Find(t, "Send, Edit").row)
+      << "no key is echoed at the question\n"
+      << t.Screen();
+  EXPECT_EQ(Fg(t, "Posting article"), 11);
+  EXPECT_EQ(Fg(t, "Posted: comp"), 14);
+  EXPECT_TRUE(t.TerminalInNormalMode());
+  std::string stored = site.Text("news/comp/sys/ibm/3");
+  EXPECT_NE(stored.find("\n\n" + head + "\nbcdefg\n---\nJoe at marmot\n"), std::string::npos) << stored;
+}
+
+TEST(ArtsendTerminal, ExternalEditorRunsOnTheNormalTerminal) {
+  PostingSite site;
+  site.UseEditor("stty -a > " + (site / "stty") + "\necho 'From vi.' >> \"$1\"\n");
+  Terminal t;
+  ASSERT_TRUE(StartArtsend(t, site));
+  ASSERT_TRUE(t.WaitForText("other message?"));
+  t.Type("ncomp.sys.ibm\rHi\r");
+  ASSERT_TRUE(t.WaitForText("Send, Edit, Abort:"));
+  t.Type("s");
+  ASSERT_TRUE(t.WaitExit());
+  EXPECT_EQ(t.exit_code(), 0);
+  std::string stty = site.ReadFile("stty");
+  EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+  EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+  EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
+  EXPECT_NE(site.Text("news/comp/sys/ibm/3").find("\n\nFrom vi.\n"), std::string::npos);
+  EXPECT_TRUE(t.TerminalInNormalMode());
+}
+
+TEST(ArtsendTerminal, EditorFailures) {
+  struct Case {
+    std::string editor;  // script body, or "" for an editor that is not there
+    std::string shown;
+    int colour;
+  } cases[] = {
+      {"", "Error: Editor Not Found - (DOS-2)", 12},
+      {"rm \"$1\"\n", "No message file. Post aborted.", 15},
+  };
+  for (const Case& c : cases) {
+    PostingSite site;
+    if (c.editor.empty()) {
+      site.Configure("ename;vi\nepath;" + (site / "vi") + "\n");
+    } else {
+      site.UseEditor(c.editor);
+    }
+    Terminal t;
+    ASSERT_TRUE(StartArtsend(t, site));
+    ASSERT_TRUE(t.WaitForText("other message?"));
+    t.Type("ncomp.sys.ibm\rHi\r");
+    ASSERT_TRUE(t.WaitExit());
+    EXPECT_EQ(t.exit_code(), 0);
+    EXPECT_EQ(Fg(t, c.shown), c.colour) << t.Screen();
+    EXPECT_TRUE(site.NothingFiled());
+    EXPECT_TRUE(t.TerminalInNormalMode());
+  }
+}
+
+TEST(ArtsendTerminal, CtrlCAtEachPromptRestoresTheTerminal) {
+  struct Case {
+    std::string keys, prompt;
+  } cases[] = {
+      {"", "other message?"},
+      {"n", "Newsgroup to post to:"},
+      {"ncomp.sys.ibm\r", "Subject:"},
+      {"ncomp.sys.ibm\rHi\r", "to abort >>>"},
+      {"ncomp.sys.ibm\rHi\r\x7f", "Hit [esc]"},
+      {"ncomp.sys.ibm\rHi\rbody\r.\r", "Send, Edit, Abort:"},
+      {"y", "In which group was the message posted?"},
+      {"ycomp.sys.ibm\r", "Article?"},
+      {"ycomp.sys.ibm\r2\r", "Is this the article you want?"},
+  };
+  for (const Case& c : cases) {
+    PostingSite site;
+    Terminal t;
+    ASSERT_TRUE(StartArtsend(t, site));
+    ASSERT_TRUE(t.WaitForText("other message?"));
+    t.Type(c.keys);
+    ASSERT_TRUE(t.WaitForText(c.prompt)) << c.prompt;
+    t.Type("\x03");
+    ASSERT_TRUE(t.WaitExit());
+    EXPECT_EQ(t.exit_code(), 130) << c.prompt;
+    EXPECT_NE(t.Screen().find("^C"), std::string::npos) << c.prompt;
+    EXPECT_TRUE(t.TerminalInNormalMode()) << c.prompt;
+    EXPECT_TRUE(site.NothingFiled()) << c.prompt;
+  }
+}
+
+}  // namespace

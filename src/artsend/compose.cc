@@ -1,0 +1,61 @@
+#include "artsend/compose.h"
+
+#include "artsend/message_buffer.h"
+#include "artsend/message_entry.h"
+#include "artsend/moderation.h"
+#include "artsend/temp_file.h"
+#include "common/config.h"
+#include "common/console.h"
+#include "common/date_line.h"
+#include "common/text.h"
+#include "news/header_table.h"
+#include "news/pager.h"
+#include "news/sequence.h"
+#include "news/template.h"
+
+std::string FollowUpSubject(std::string_view subject) {
+  std::string text = Cut(subject, kTextCapacity);
+  if (UpperCase(text.substr(0, 3)) == "RE:") return text;
+  return Cut("Re: " + text, kTextCapacity);
+}
+
+int BuildHeaderBlock(const GroupEntry& group, std::string_view subject) {
+  std::string lines[] = {
+      "Path: " + ExpandTemplate("%H!%L"),
+      "From: " + ExpandTemplate(config::NEWSFROM),
+      "Newsgroups: " + group.Name,
+      "Subject: " + std::string(subject),
+      "Keywords: ",
+      "Message-ID: <" + NextSequence() + "@" + config::SYSNAME + ">",
+      "Date: " + DateLine(),
+      "Sender: ",
+      std::string("News-Software: ") + kProductName,
+      "Reply-To: " + ExpandTemplate(config::MAILFROM),
+      "Followup-To: " + group.Name,
+      "Distribution: " + group.Distribution,
+  };
+  int n = 0;
+  for (const std::string& line : lines) StoreLine(++n, line);
+  if (!config::ORGANIZATION.empty()) StoreLine(++n, "Organization: " + config::ORGANIZATION);
+  StoreLine(++n, "");
+  return n;
+}
+
+void ComposeArticle(const GroupEntry& group, std::string_view answered_path) {
+  std::string answered(answered_path);
+  std::string temp_path = TempArticlePath();
+  NewLine();
+  if (TurnAwayModerated(group)) return;
+  bool line_editor = config::ENAME.empty() || config::ENAME == "LINE";
+  NewLine();
+  std::string subject;
+  if (!answered.empty()) {
+    PageArticle(answered, false, false, false);
+    subject = FollowUpSubject(HeaderValue("subject"));
+  } else {
+    ColorWrite(0, 0, kWhite, 0, "Subject: ", kNothing);
+    ReadLine(&subject, 60, kLightGreen, 1);
+  }
+  int header_lines = BuildHeaderBlock(group, subject);
+  EnterAndSend(header_lines, answered, line_editor, temp_path);
+}

@@ -1,0 +1,15 @@
+// The external message editor: the program at the EPATH value, started on
+// one file and waited for.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Runs the editor with the file (a DOS-style path) as its one argument, no
+// shell between; the terminal is in its normal mode while it runs. Returns
+// the DOS error code of starting it, 0 when it ran.
+int RunExternalEditor(std::string_view file);
+
+// The message for a DOS error code of starting the editor; empty for a code
+// that has none.
+std::string EditorErrorText(int code);

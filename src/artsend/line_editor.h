@@ -1,0 +1,31 @@
+// The line editor: the message is typed line by line into the message
+// buffer, with word wrap at 75 columns, dot commands on a line of their own
+// (".s" or "." ends, ".a" aborts, ".ns" drops the signature), Ctrl-D and
+// Ctrl-A for ".s" and ".a", Backspace on an empty line to move back a line
+// (into the header block too), and tilde escapes: "~?" lists them, "~p"
+// shows the buffer, "~v" hands the buffer to the external editor through
+// the file edittmp and takes it back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The colour typed characters are echoed in.
+extern uint8_t InputColour;
+
+// The unit's start-up step: its notice, and the input colour light cyan.
+void StartLineEditor();
+
+// Reads one input line (at most 80 characters), or one of ".a", ".s" and
+// ".b" for Ctrl-A, Ctrl-D and Backspace at the start of a line. A line that
+// reaches column 75 ends by itself: the word it ends in (or, without a
+// blank, all past column 75 after a hyphen) starts the next line.
+std::string EditLine();
+
+// Takes the message into the buffer after its first lines (the header
+// block), keeping five lines of maximum free for the signature. Returns the
+// number of buffer lines in use, 0 when the user aborted.
+int EnterMessage(int first, int maximum);
+
+// Empties the carry-over (for tests, between runs of EditLine).
+void ClearCarryOver();

@@ -1,0 +1,20 @@
+// Message entry: the body is written in the line editor or in the external
+// editor, the whole article goes into the temporary article file, and
+// "Send, Edit, Abort: " decides what becomes of it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/text_file.h"
+
+// The entry loop after a header block of header_lines buffer lines.
+// answered_path: the article a follow-up answers (quoted once, in the
+// external editor), empty for a new article. Returns when the article was
+// sent or aborted or entry failed.
+void EnterAndSend(int header_lines, std::string answered_path, bool line_editor, const std::string& temp_path);
+
+// Writes the follow-up quotation of the article at answered_path into out:
+// the attribution line, then every body line with ">" in front. False after
+// the diagnostic line when the article cannot be opened or closed.
+bool WriteQuotation(platform::TextFile& out, std::string_view answered_path);

@@ -1,0 +1,105 @@
+#include "artsend/posting_dialogue.h"
+
+#include <string>
+
+#include "artsend/compose.h"
+#include "artsend/line_editor.h"
+#include "common/config.h"
+#include "common/console.h"
+#include "common/fdlib.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "news/active.h"
+#include "news/article_number.h"
+#include "news/article_path.h"
+#include "news/header_table.h"
+#include "news/pager.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Asks for a newsgroup until the answer is not "?", which lists them.
+std::string AskGroup(std::string_view prompt) {
+  std::string name;
+  do {
+    NewLine();
+    ColorWrite(0, 0, kWhite, 0, prompt, kNothing);
+    ReadLine(&name, kGroupNameCapacity, kLightGreen, 1);
+    if (name == "?") FindGroup("*");
+  } while (name == "?");
+  return name;
+}
+
+GroupEntry* KnownGroup(const std::string& name) {
+  GroupEntry* group = FindGroup(name);
+  if (group == nullptr) ShowError(name + " is not a valid newsgroup.");
+  return group;
+}
+
+void NewArticle() {
+  GroupEntry* group = KnownGroup(AskGroup("Newsgroup to post to: "));
+  if (group == nullptr) return;
+  NewLine();
+  ComposeArticle(*group, "");
+}
+
+void FollowUp() {
+  std::string name = AskGroup("In which group was the message posted? ");
+  GroupEntry* group = KnownGroup(name);
+  if (group == nullptr) return;
+  if (group->High == 0) {
+    ShowError(name + " has no messages.");
+    return;
+  }
+  uint32_t lower = group->Low == 0 ? 1 : group->Low;
+  ColorWrite(0, 0, kWhite, 0,
+             "Valid article numbers are from " + ArticleNumberText(lower) + " to " + ArticleNumberText(group->High) +
+                 ". Article? ",
+             kNothing);
+  // Room for every number an active file holds (ten digits).
+  std::string answer;
+  ReadLine(&answer, 10, kLightGreen, 1);
+  uint32_t number = 0;
+  if (!ParseArticleNumber(answer, &number)) {
+    ShowError("Numeric argument expected.");
+    return;
+  }
+  std::string path = ArticlePath(*group, number);
+  if (!FileExists(path)) {
+    ShowError("Article not found.");
+    return;
+  }
+  PageArticle(path, false, false, false);
+  ColorWrite(0, 0, kLightCyan, 0, ArticleNumberText(number) + ": " + HeaderValue("subject"), kLineEnd);
+  ColorWrite(0, 0, kWhite, 0, "Is this the article you want? ", kNothing);
+  if (AskYesNo(1)) ComposeArticle(*group, path);
+}
+
+}  // namespace
+
+void StartArtsend(int argc, char** argv) {
+  platform::StartPlatform(argc, argv);
+  StartConsole();
+  StartFdlib();
+  StartFileLocation();
+  StartPaths();
+  LoadConfiguration();
+  LoadHeaderSettings();
+  StartupNote("Startup: |termlib| Initialization");
+  StartupNote("Startup: |access| Initialization");
+  StartupNote("Startup: |usertyp| Initialization");
+  StartNews();
+  StartLineEditor();
+}
+
+void RunPostingDialogue() {
+  ShowBanner("Artsend");
+  NewLine();
+  ColorWrite(0, 0, kWhite, 0, "Is this message in response to some other message? ", kNothing);
+  uint8_t key = GetKey(kLightGreen, 1);
+  if (key == 'Y' || key == 'y') {
+    FollowUp();
+  } else {
+    NewArticle();
+  }
+}
