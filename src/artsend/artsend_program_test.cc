@@ -1,8 +1,15 @@
 // artsend driven through its standard input (keys are its bytes, LF is
 // Enter) on a scratch site: what it files, queues and says.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "artsend/posting_site.h"
 
@@ -162,6 +169,82 @@ TEST(ArtsendPipe, EditorThatDeletesTheFile) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.output.find("\nNo message file. Post aborted.\n"), std::string::npos) << run.output;
   EXPECT_TRUE(site.NothingFiled());
+}
+
+// Starts artsend on the site with the keys as its input and its output
+// into the file "output"; does not wait for it.
+pid_t StartArtsend(const PostingSite& site, const std::string& keys) {
+  int in[2];
+  if (pipe(in) != 0) return -1;
+  std::string program = testsupport::ProgramPath("artsend");
+  std::string drello = "DRELLO=" + site.path();
+  std::string output = site / "output";
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    close(in[0]);
+    close(in[1]);
+    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (chdir(site.path().c_str()) != 0) _exit(126);
+    unsetenv("USER");
+    unsetenv("HANDLE");
+    putenv(drello.data());
+    execl(program.c_str(), "artsend", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  ssize_t written = write(in[1], keys.data(), keys.size());
+  (void)written;
+  close(in[1]);
+  return pid;
+}
+
+// A termination signal while the article is being filed waits until every
+// copy is stored and queued and the temporary file is gone; the program
+// then ends as the signal asks.
+TEST(ArtsendPipe, SignalDuringFilingLetsFilingFinish) {
+  PostingSite site;
+  // Two groups to file with an unknown one between them, whose error line
+  // comes after the first copy is queued.
+  site.UseEditor("sed -i 's/^Newsgroups: .*/Newsgroups: comp.sys.ibm,nosuch,misc.test/' \"$1\"\n"
+                 "echo Body >> \"$1\"\n");
+  // ferret's batch file is a pipe that is full: queueing the first copy
+  // waits until the test empties it.
+  std::string batch = site / "spool/batch/ferret";
+  ASSERT_EQ(mkfifo(batch.c_str(), 0644), 0);
+  int fifo = open(batch.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fifo, 0);
+  std::string filler(4096, 'x');
+  while (write(fifo, filler.data(), filler.size()) > 0) {}
+
+  pid_t pid = StartArtsend(site, "ncomp.sys.ibm\nHi\ns");
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 2000 && !site.Exists("news/comp/sys/ibm/3"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+
+  std::string queued;
+  int status = 0;
+  for (int i = 0; i < 3000; ++i) {
+    char buffer[8192];
+    ssize_t n;
+    while ((n = read(fifo, buffer, sizeof buffer)) > 0) queued.append(buffer, static_cast<size_t>(n));
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  close(fifo);
+  ASSERT_TRUE(WIFEXITED(status)) << site.ReadFile("output");
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << site.ReadFile("output");
+  EXPECT_NE(site.ReadFile("output").find("Invalid Group: nosuch"), std::string::npos);
+  EXPECT_NE(queued.find(site / "news/comp/sys/ibm/3"), std::string::npos);
+  EXPECT_NE(site.Text("news/misc/test/1").find("\nBody\n"), std::string::npos);
+  EXPECT_EQ(site.Text("spool/batch/gnu"), site / "news/misc/test/1\n");
+  EXPECT_EQ(site.Text("lib/news/active"),
+            "comp.sys.ibm;world;30;1;3\nmisc.test;local;7;0;1\nnews.announce;mod;30;0;0\nbig.group;world;30;0;123456\n");
+  EXPECT_FALSE(site.Exists("spool/uucp/tmp/posttemp"));
 }
 
 }  // namespace
