@@ -19,7 +19,7 @@ namespace posting_test {
 class PostingSite : public testsupport::TempDir {
  public:
   PostingSite() {
-    for (const char* dir : {"lib/news", "spool/news", "spool/uucp/tmp", "spool/batch", "news", "sig", "log"})
+    for (const char* dir : {"lib/news", "spool/news", "spool/uucp/tmp", "spool/batch", "news/misc/test", "sig", "log"})
       MakeDir(dir);
     Configure("");
     WriteFile("lib/news/active",
