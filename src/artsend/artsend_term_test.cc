@@ -2,7 +2,11 @@
 // editor as the user sees it, the external editor, the break key.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "artsend/posting_site.h"
 #include "termtest.h"
@@ -107,6 +111,32 @@ TEST(ArtsendTerminal, ExternalEditorRunsOnTheNormalTerminal) {
   EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
   EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
   EXPECT_NE(site.Text("news/comp/sys/ibm/3").find("\n\nFrom vi.\n"), std::string::npos);
+  EXPECT_TRUE(t.TerminalInNormalMode());
+}
+
+// The real vi as the external editor, as a user would set it up.
+TEST(ArtsendTerminal, PostingWithVi) {
+  if (access("/usr/bin/vi", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/vi";
+  PostingSite site;
+  site.Configure("ename;vi\nepath;/usr/bin/vi\n");
+  Terminal t;
+  ASSERT_TRUE(t.Start({testsupport::ProgramPath("artsend")},
+                      {"DRELLO=" + site.path(), "NO_COLOR=", "USER=", "HANDLE=", "HOME=" + site.path()}, site.path()));
+  ASSERT_TRUE(t.WaitForText("other message?"));
+  t.Type("ncomp.sys.ibm\rHi\r");
+  ASSERT_TRUE(t.WaitForText("Distribution: world"));
+  t.Type("GoWritten in vi.");
+  ASSERT_TRUE(t.WaitForText("Written in vi."));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  t.Type("\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  t.Type(":wq\r");
+  ASSERT_TRUE(t.WaitForText("Send, Edit, Abort:")) << t.Screen();
+  t.Type("s");
+  ASSERT_TRUE(t.WaitExit());
+  EXPECT_EQ(t.exit_code(), 0);
+  EXPECT_NE(Find(t, "Posted: comp.sys.ibm #3").row, -1) << t.Screen();
+  EXPECT_NE(site.Text("news/comp/sys/ibm/3").find("\n\nWritten in vi.\n"), std::string::npos);
   EXPECT_TRUE(t.TerminalInNormalMode());
 }
 
