@@ -162,6 +162,17 @@ TEST(ArtsendPipe, AbortKeepsTheTemporaryFile) {
   EXPECT_TRUE(site.NothingFiled());
 }
 
+TEST(ArtsendPipe, EditorGetsTheHostPathOfARamdiskFile) {
+  PostingSite site;
+  site.MakeDir("ram");
+  site.UseEditor("echo \"$#:$1\" > " + (site / "args") + "\necho body >> \"$1\"\n");
+  site.Configure("ename;vi\nepath;" + (site / "editor.sh") + "\nramdisk;e:\n");
+  auto run = site.Run("ncomp.sys.ibm\nHi\ns", {"DRELLO_DRIVE_E=" + (site / "ram")});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(site.ReadFile("args"), "1:" + (site / "ram/posttemp") + "\n");
+  EXPECT_NE(site.Text("news/comp/sys/ibm/3").find("\n\nbody\n"), std::string::npos);
+}
+
 TEST(ArtsendPipe, EditorThatDeletesTheFile) {
   PostingSite site;
   site.UseEditor("rm \"$1\"\n");

@@ -57,10 +57,12 @@ class PostingSite : public testsupport::TempDir {
     Configure("ename;vi\nepath;" + (*this / "editor.sh") + "\n");
   }
 
-  // Runs artsend with the keys as its standard input.
-  testsupport::RunResult Run(const std::string& keys) const {
+  // Runs artsend with the keys as its standard input and the environment
+  // variables given ("NAME=value").
+  testsupport::RunResult Run(const std::string& keys, const std::vector<std::string>& env = {}) const {
     testsupport::RunOptions options;
-    options.env = {"DRELLO=" + path()};
+    options.env = env;
+    options.env.push_back("DRELLO=" + path());
     options.unset = {"USER", "HANDLE", "NO_COLOR"};
     options.cwd = path();
     options.input = keys;
