@@ -12,6 +12,8 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "platform/exit_chain.h"
+#include "platform/run_error.h"
+#include "platform/screen.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
 
@@ -31,7 +33,7 @@ void Echo(std::string_view text) { ColorWrite(0, 0, InputColour, 0, text, kNothi
 void Rub(size_t count) {
   std::string rub;
   for (size_t i = 0; i < count; ++i) rub += "\b \b";
-  if (!rub.empty()) ColorWrite(0, 0, 0, 0, rub, kNothing);
+  if (!rub.empty()) platform::Write(rub);  // control characters: not drawn as glyphs
 }
 
 void WaitForEsc() {
@@ -218,7 +220,9 @@ int EnterMessage(int first, int maximum) {
       if (line > 1) {
         ColorWrite(0, 0, kYellow, 0, "Moving back one line. Hit [esc]", kNothing);
         WaitForEsc();
-        ColorWrite(0, 0, kWhite, 0, "\r" + std::string(32, ' ') + "\r", kClearToEnd);
+        ColorWrite(0, 0, kWhite, 0, "", kNothing);
+        platform::Write("\r" + std::string(32, ' ') + "\r");
+        platform::ClrEol();
         carry_over = BufferLine(line - 1);
         last = line - 2;
       }

@@ -13,6 +13,8 @@
 #include "common/text.h"
 #include "news/template.h"
 #include "platform/exit_chain.h"
+#include "platform/run_error.h"
+#include "platform/screen.h"
 #include "platform/files.h"
 
 namespace {

@@ -35,7 +35,7 @@ TEST(HelpAndVersion, EveryProgramAnswers) {
     EXPECT_EQ(version.exit_code, 0) << program;
     EXPECT_EQ(version.output, std::string(program) + " (DRELLO 1.1 Release 5)\n");
   }
-  EXPECT_GE(found, 4) << "spoolsum, joblist, grpdirs and drello-install are built";
+  EXPECT_GE(found, 5) << "artsend, spoolsum, joblist, grpdirs and drello-install are built";
 }
 
 TEST(HelpAndVersion, OnlyAsTheOnlyArgument) {
