@@ -203,7 +203,9 @@ TEST_F(TerminalTest, TheDemoStopsAfterEachProgramInATerminal) {
   std::string demo = std::string(DRELLO_SOURCE_DIR) + "/sample/demo.sh";
   ASSERT_TRUE(t.Start({"/bin/sh", demo}, {"DRELLO_DEMO_BIN=" + testsupport::ProgramPath("")}, site_));
   // Each program's own screen can be read before the next one clears it.
-  const char* shown[] = {"SPOOLSUM", "JOBLIST", "Deleting Job 0042", "JOBLIST", "SPOOLSUM", "Creating", "already exists"};
+  const char* shown[] = {"SPOOLSUM", "JOBLIST",        "Deleting Job 0042",         "JOBLIST",
+                         "SPOOLSUM", "Creating",       "already exists",            "Posted: comp.sys.ibm #18",
+                         "Posted: comp.sys.ibm #19"};
   for (size_t i = 0; i < std::size(shown); ++i) {
     // Pumps the output (in slices of a tenth of a second, for ten seconds at
     // most) until the demo has paused once more.
