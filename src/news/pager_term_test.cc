@@ -102,4 +102,55 @@ TEST_F(PagerTerminal, Rot13Mode) {
   Finish("Key: n");
 }
 
+// The number of times text was written to the terminal so far.
+size_t TimesWritten(const termtest::Terminal& t, const std::string& text) {
+  size_t n = 0;
+  for (size_t at = t.RawOutput().find(text); at != std::string::npos; at = t.RawOutput().find(text, at + 1)) ++n;
+  return n;
+}
+
+// Ctrl-Z at the More prompt under a job-control shell, then fg: the shell
+// gets its terminal back as at the program's end, and the pager gets single
+// keys again with its prompt drawn anew.
+TEST_F(PagerTerminal, SuspendAndContinueUnderAShell) {
+  site_.WriteFile("lib/news/active", "comp.sys.ibm;world;30;1;17\r\n");
+  site_.WriteFile("news/article", std::string(kArticle) + Body(30));
+  ASSERT_TRUE(term_.Start({"/bin/bash", "--norc", "--noprofile", "-i"},
+                          {"DRELLO=" + site_.root(), "PS1=shell> ", "HISTFILE=/dev/null"}, site_.root()));
+  ASSERT_TRUE(term_.WaitForText("shell>"));
+  int commands = 0;
+  // Runs a command line in the shell; true once it has run.
+  auto run = [&](const std::string& command) {
+    std::string n = std::to_string(++commands);
+    term_.Type(command + "; echo do\"\"ne" + n + ".\n");
+    return term_.WaitForText("\ndone" + n + ".");
+  };
+  term_.Type(testsupport::ProgramPath("news_demo") + " page " + (site_ / "news/article") + "\n");
+  ASSERT_TRUE(term_.WaitForText("---MORE---"));
+  term_.Type("\x1a");
+  ASSERT_TRUE(term_.WaitForText("Stopped")) << term_.Screen();
+  ASSERT_TRUE(run("stty -a | grep -ow -- '-\\?icanon'"));
+  EXPECT_NE(term_.Screen().find("\nicanon\n"), std::string::npos) << term_.Screen();
+  int row = RowOf("done1.");
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(term_.At(row, 0).fg, termtest::kDefaultColor) << "the shell writes in its own colours";
+  EXPECT_EQ(term_.At(row, 0).bg, termtest::kDefaultColor);
+
+  size_t prompts = TimesWritten(term_, "---MORE---");
+  term_.Type("fg\n");
+  for (int wait = 0; TimesWritten(term_, "---MORE---") == prompts; ++wait) {
+    ASSERT_LT(wait, 50) << "the prompt is drawn again\n" << term_.Screen();
+    term_.WaitForText("\x01", 100);
+  }
+  term_.Type(" ");  // one key, no Enter
+  ASSERT_TRUE(term_.WaitForText("Uryyb 10")) << term_.Screen();
+  ASSERT_TRUE(term_.WaitForText("---MORE---"));
+  term_.Type("x");
+  ASSERT_TRUE(term_.WaitForText("Key: x"));
+  ASSERT_TRUE(run("stty -a | grep -ow -- '-\\?echo'"));
+  EXPECT_NE(term_.Screen().find("\necho\n"), std::string::npos) << term_.Screen();
+  term_.Type("exit\n");
+  ASSERT_TRUE(term_.WaitExit());
+}
+
 }  // namespace
