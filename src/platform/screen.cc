@@ -210,6 +210,29 @@ void Suspend() {
 // the background): the key dialogue takes its modes back, the rest stays.
 void Continued() { RetakeKeyMode(); }
 
+// A signal has broken into a write that waits for its reader (a pipe to a
+// pager that is not reading): the write's bytes cannot be drawn over again,
+// so the signal is acted on here without further output.
+void SignalDuringWrite() {
+  if (Halting()) return;
+  PendingSignal p = TakeSignal();
+  switch (p.event) {
+    case SignalEvent::kNone: return;
+    case SignalEvent::kBreak:
+    case SignalEvent::kEnd:
+      S().output_failed = true;
+      S().buffer.clear();
+      Halt(p.exit_code);
+    case SignalEvent::kSuspend:
+      LeaveKeyMode();
+      StopForSuspend();
+      return;
+    case SignalEvent::kContinue:
+      RetakeKeyMode();
+      return;
+  }
+}
+
 }  // namespace
 
 void ScreenInit() {
@@ -380,7 +403,10 @@ void FlushScreen() {
   size_t left = s.buffer.size();
   while (left > 0) {
     ssize_t n = ::write(1, p, left);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      SignalDuringWrite();
+      continue;
+    }
     if (n <= 0) {
       int err = n < 0 ? errno : 0;
       s.output_failed = true;

@@ -89,6 +89,51 @@ TEST_F(ScreenTest, TerminalTextFromFilesCannotDriveTheTerminal) {
   EXPECT_EQ(Output(), "\x1b[0;37;40m←[2J¢31m");
 }
 
+TEST_F(ScreenTest, TextFromFilesShowsEveryControlByteTheProgramsOwnTextKeepsThem) {
+  struct Case {
+    bool from_file;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {true, "a\b\a\r\nb", "a\u25d8\u2022\u266a\u25d9b"},
+      {false, "a\b \b\a", "a\b \b\a"},
+  };
+  for (const Case& c : cases) {
+    for (bool terminal : {false, true}) {
+      std::string out;
+      CaptureScreenOutput(&out, terminal);
+      if (c.from_file) WriteGlyphs(c.text); else Write(c.text);
+      FlushScreen();
+      EXPECT_NE(out.find(c.shown), std::string::npos) << testing::PrintToString(out);
+    }
+  }
+}
+
+TEST_F(ScreenTest, AtTheEndTheCursorIsOnAFreshLineBelowTheOutput) {
+  struct Case {
+    const char* what;
+    void (*draw)();
+    const char* ending;  // what ResetScreen sends after the colours
+  } cases[] = {
+      {"a line left open", [] { Write("abc"); }, "\x1b[0m\r\n"},
+      {"a line ended", [] { Write("abc"); WriteLineEnd(); }, "\x1b[0m"},
+      {"the cursor moved up", [] { ClrScr(); Write("a\r\nb\r\nc"); GotoXY(1, 1); }, "\x1b[0m\x1b[4;1H"},
+      {"a window on rows 5 to 10",
+       [] { Window(3, 5, 80, 10); Write("x"); WriteLineEnd(); },
+       "\x1b[r\x1b[0m\x1b[6;1H"},
+      {"the model screen is the whole screen", [] { Window(1, 1, 80, 25); Write("x"); }, "\x1b[0m\x1b[2;1H"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    CaptureScreenOutput(&out, true);
+    c.draw();
+    FlushScreen();
+    out.clear();
+    ResetScreen();
+    EXPECT_EQ(out, c.ending) << c.what;
+  }
+}
+
 TEST_F(ScreenTest, CursorIsTrackedInsideTheWindow) {
   for (bool terminal : {false, true}) {
     CaptureScreenOutput(&out_, terminal);

@@ -45,6 +45,12 @@ class TerminalTest : public ::testing::Test {
   }
   int commands_ = 0;
 
+  // So many groups that grpdirs's output fills a pipe.
+  void WriteManyGroups() const {
+    std::ofstream active(site_ + "/lib/news/active");
+    for (int i = 0; i < 3000; ++i) active << "group" << i << ";world;30;1;1\n";
+  }
+
   testsupport::TempDir dir_;
   std::string site_ = dir_.path();
 };
@@ -68,15 +74,24 @@ TEST_F(TerminalTest, AProgramInTheBackgroundIsNotStoppedAndLeavesTheModes) {
 TEST_F(TerminalTest, AProgramWritingIntoAPipeLeavesTheModes) {
   // Thousands of groups fill the pipe, so grpdirs is still writing while
   // the reader looks at the modes.
-  std::ofstream active(site_ + "/lib/news/active");
-  for (int i = 0; i < 3000; ++i) active << "group" << i << ";world;30;1;1\n";
-  active.close();
+  WriteManyGroups();
   Terminal t;
   StartShell(&t);
   ASSERT_TRUE(Run(&t, Program("grpdirs") +
                           " | { sleep 0.5; stty -a < /dev/tty | grep -ow -- '-\\?icanon'; cat > /dev/null; }"));
   EXPECT_EQ(t.Screen().find("-icanon"), std::string::npos) << t.Screen();
   EXPECT_NE(t.Screen().find("\nicanon\n"), std::string::npos) << t.Screen();
+}
+
+TEST_F(TerminalTest, CtrlZStopsAProgramWaitingForItsPipeReader) {
+  WriteManyGroups();
+  Terminal t;
+  StartShell(&t);
+  t.Type(Program("grpdirs") + " | { sleep 600; cat > /dev/null; }\n");
+  t.WaitForText("\x01", 1000);  // grpdirs fills the pipe and waits
+  t.Type("\x1a");
+  ASSERT_TRUE(t.WaitForText("Stopped")) << t.Screen();
+  ASSERT_TRUE(Run(&t, "kill -9 %1"));
 }
 
 TEST_F(TerminalTest, ATallTerminalKeepsTheMessageAboveWhatFollows) {
