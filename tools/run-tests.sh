@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the suite twice, plainly and with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test in both builds.
+# UndefinedBehaviorSanitizer, and runs every test in both builds; then runs
+# each fuzz target for a short while (FUZZ_SECONDS, 30 by default; 0 skips).
 set -eu
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh
@@ -12,5 +13,8 @@ cmake --build build-asan -j "$jobs"
 echo "== tests, sanitizer build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300
+echo "== fuzz targets"
+seconds=${FUZZ_SECONDS:-30}
+[ "$seconds" -eq 0 ] || sh tools/fuzz.sh "$seconds"
 echo "== tests, plain build"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300

@@ -8,6 +8,7 @@
 namespace platform {
 
 int ExitCode = 0;
+void (*HaltHandler)(int code) = nullptr;
 
 namespace {
 
@@ -40,6 +41,10 @@ void Halt(int code) {
   halting = true;
   RunSteps();
   std::fflush(nullptr);
+  if (HaltHandler) {
+    halting = false;
+    HaltHandler(ExitCode & 0xFF);
+  }
   _exit(ExitCode & 0xFF);
 }
 

@@ -1,0 +1,45 @@
+// The active file: read, written back and read again, the table must come
+// back the same; raising a group's high number either adds one or, at the
+// maximum, changes nothing.
+#include <cstdlib>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "news/active.h"
+
+namespace {
+
+std::vector<std::string> Table() {
+  std::vector<std::string> lines;
+  for (GroupEntry* g = GroupList; g; g = g->Next) lines.push_back(ActiveLine(*g));
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::Init();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::WriteSiteFile("lib/news/active", std::string_view(reinterpret_cast<const char*>(data), size));
+  bool read = false;
+  if (fuzz::Run([&] { read = ReadActive(); }) != -1 || !read) return 0;
+  std::vector<std::string> first = Table();
+  bool written = false, read_again = false;
+  fuzz::Run([&] {
+    written = WriteActive();
+    read_again = written && ReadActive();
+  });
+  if (!written || !read_again || Table() != first) std::abort();
+  fuzz::Run([] {
+    for (GroupEntry* g = GroupList; g; g = g->Next) {
+      uint32_t high = g->High;
+      bool raised = RaiseHigh(*g);
+      if (raised != (high != UINT32_MAX) || g->High != (raised ? high + 1 : high)) std::abort();
+    }
+    FindGroup("comp.sys.ibm");
+  });
+  return 0;
+}

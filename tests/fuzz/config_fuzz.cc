@@ -1,0 +1,37 @@
+// drello.cfg: the configuration reader and its start-up checks, then the
+// header templates that come from it.
+#include <cstdlib>
+
+#include "common/config.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "fuzz_support.h"
+#include "news/template.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::Init();
+  setenv("DRELLO", fuzz::SitePath("cfg").c_str(), 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::WriteSiteFile("cfg/drello.cfg", std::string_view(reinterpret_cast<const char*>(data), size));
+  int code = fuzz::Run(LoadConfiguration);
+  if (code != -1) {
+    if (code < 14 || code > 22) std::abort();  // only the configuration's own codes
+    return 0;
+  }
+  // What the checks promise every program.
+  using namespace config;
+  for (const std::string* value : {&SYSNAME, &LOGNAME, &SPOOL, &LIBDIR, &SIGDIR, &NEWS, &LOGFILE, &USER, &HANDLE})
+    if (value->empty()) std::abort();
+  for (const std::string* path : {&SPOOL, &LIBDIR, &SIGDIR, &NEWS, &LOGFILE, &EPATH})
+    if (path->size() > kPathCapacity) std::abort();
+  if (ENAME.empty() != EPATH.empty()) std::abort();
+  fuzz::Run([] {
+    for (const std::string* text : {&NEWSFROM, &MAILFROM, &ATTRIBUTION, &FIRSTLINE, &ORGANIZATION})
+      if (ExpandTemplate(*text).size() > 255) std::abort();
+    ToDosPath(SPOOL + "|uucp|" + SYSNAME);
+  });
+  return 0;
+}
