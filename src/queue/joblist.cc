@@ -1,5 +1,6 @@
 #include "queue/joblist.h"
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 #include "common/paths.h"
 #include "common/systems_file.h"
 #include "common/text.h"
+#include "platform/delete_below.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/exit_chain.h"
@@ -242,9 +244,43 @@ void ListNeighbour(const std::string& neighbour, QueueDirectory* local) {
   for (size_t i = 0; i < files.size(); ++i) ListCommandFile(files[i], facts[i], &queue, local);
 }
 
+// The queue: SPOOL\uucp. Nothing outside it is ever deleted.
+std::string QueueFolder() { return ToDosPath(config::SPOOL + "|uucp"); }
+
+// Whether a file to delete may be deleted: true for one that lies in the
+// queue, reached through real folders, or that is not there; false after an
+// error line for one reached through a link or out of the queue.
+bool MayDelete(const std::string& path) {
+  int code = platform::CheckFileBelow(QueueFolder(), path);
+  if (code == platform::kOk || code == platform::kFileNotFound || code == platform::kPathNotFound) return true;
+  std::string shown = path;
+  std::replace(shown.begin(), shown.end(), '\\', '/');
+  ShowError("Not in queue: " + shown);
+  return false;
+}
+
+// Deletes a file of the queue that MayDelete let pass; one that is not
+// there is skipped, one that cannot be deleted is the run time's I/O error
+// stop.
 void DeleteIfExists(const std::string& path) {
-  if (!FileExists(path)) return;
-  if (int code = platform::DeleteFile(path)) platform::RunError(code, path);
+  int code = platform::DeleteFileBelow(QueueFolder(), path);
+  if (code != platform::kOk && code != platform::kFileNotFound && code != platform::kPathNotFound)
+    platform::RunError(code, path);
+}
+
+// Whether the path an "F" line gave is a file of the job: its name the
+// job's own stem ("a" and the job number) with a kind letter, in the queue
+// folder of a system other than this one.
+bool IsJobFile(const std::string& path, std::string_view job_number) {
+  std::string queue = config::SPOOL + "\\uucp\\";
+  if (path.compare(0, queue.size(), queue) != 0) return false;
+  std::string rest = path.substr(queue.size());
+  size_t separator = rest.find('\\');
+  if (separator == std::string::npos || separator == 0) return false;
+  std::string folder = rest.substr(0, separator), name = rest.substr(separator + 1);
+  if (folder == LowerCase(Cut(config::SYSNAME, 7))) return false;
+  std::string stem = "a" + LowerCase(job_number) + ".";
+  return name.size() == stem.size() + 1 && name.compare(0, stem.size(), stem) == 0;
 }
 
 }  // namespace
@@ -355,22 +391,37 @@ void DeleteJob(std::string_view job_number) {
   platform::TextFile f;
   FdAssign(f, description);
   if (!FdReset(f)) platform::Halt(0);
-  std::string data_file, line;
+  std::string data_file, spool_name, line;
   while (!platform::TextEof(f)) {
     platform::TextReadLine(f, &line, kTextCapacity, platform::LineEnd::kLineFeed);
     if (line.empty() || line[0] != 'F') continue;
-    std::string path = SpoolFilePath(line.size() > 2 ? std::string_view(line).substr(2) : "");
+    spool_name = line.size() > 2 ? line.substr(2) : "";
+    std::string path = SpoolFilePath(spool_name);
     // Cut, the path would lose its end and the "c" put in place of its last
     // character could name a file outside the job's directory.
     data_file = path.size() > kPathCapacity ? "" : path;
   }
   if (!FdClose(f)) platform::Halt(0);
-  DeleteIfExists(description);
 
+  // Everything is checked before anything goes: the files named must be
+  // the job's own, and every file must lie in the queue, reached through
+  // real folders only.
+  std::string command_file;
+  if (!data_file.empty()) {
+    if (!IsJobFile(data_file, job_number)) {
+      ShowError("Not a file of job " + std::string(job_number) + ": " + Cut(spool_name, 55));
+      return;
+    }
+    command_file = data_file;
+    command_file.back() = 'c';
+  }
+  for (const std::string* path : {&description, &data_file, &command_file})
+    if (!path->empty() && !MayDelete(*path)) return;
+
+  DeleteIfExists(description);
   if (data_file.empty()) return;
   DeleteIfExists(data_file);
-  data_file.back() = 'c';
-  DeleteIfExists(data_file);
+  DeleteIfExists(command_file);
 }
 
 void RunJoblist(const std::vector<std::string>& args) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "common/config.h"
@@ -256,6 +257,21 @@ TEST(JoblistDeleteTest, DeletesDescriptionDataAndCommandFile) {
       {"up to the spool folder", "F D.../A0042\n", {kB}, kDeleting},
       {"the uucp folder itself", "F D..A0042\n", {kB}, kDeleting},
       {"backslashes", "F D.foobar\\..\\A0042\n", {kB}, kDeleting},
+      // A name that is not the job's own: one error line, nothing deleted.
+      {"another job's data file", "F D.foobarA0043\n", {},
+       Lines(kDeleting, {"Error: Not a file of job 0042: D.foobarA0043"})},
+      {"another job's description file", "F B.marmotA0043\n", {},
+       Lines(kDeleting, {"Error: Not a file of job 0042: B.marmotA0043"})},
+      {"another stem letter", "F D.foobarB0042\n", {},
+       Lines(kDeleting, {"Error: Not a file of job 0042: D.foobarB0042"})},
+      {"a longer stem", "F D.foobarA00421\n", {},
+       Lines(kDeleting, {"Error: Not a file of job 0042: D.foobarA00421"})},
+      {"the local folder", "F D.marmotA0042\n", {},
+       Lines(kDeleting, {"Error: Not a file of job 0042: D.marmotA0042"})},
+      {"a hostile last line after a good one", "F D.foobarA0042\nF D.foobarA0043\n", {},
+       Lines(kDeleting, {"Error: Not a file of job 0042: D.foobarA0043"})},
+      {"the job's own name in other letter case", "F d.FOOBARa0042\n",
+       {kB, "spool/uucp/foobar/a0042.d", "spool/uucp/foobar/a0042.c"}, kDeleting},
       // No system part: nothing is deleted, not even the description file.
       {"no system part", "F D.A0042\n", {}, Lines(kDeleting, {"FAILEDno \"\" found in \"a0042\""})},
       {"no system part after a good name", "F D.foobarA0042\nF D.A0042\n", {},
@@ -275,6 +291,41 @@ TEST(JoblistDeleteTest, DeletesDescriptionDataAndCommandFile) {
       for (const std::string& name : c.deleted) site.WriteFile(name, "x");
       site.Queue("marmot/A0042.B", c.description);
     }
+  }
+}
+
+// Nothing reached through a symbolic link is deleted: not a neighbour's
+// folder that is a link, nor the local folder, nor a data file that is one.
+TEST(JoblistDeleteTest, LinksAreNotFollowed) {
+  struct Case {
+    const char* what;
+    const char* link;    // below spool/uucp, made a link to the folder or file "elsewhere/..."
+    const char* target;
+    const char* shown;   // the path in the error line, below the site's folder
+  } cases[] = {
+      {"a neighbour's folder", "foobar", "elsewhere", "spool/uucp/foobar/a0042.d"},
+      {"the local folder", "marmot", "elsewhere", "spool/uucp/marmot/A0042.B"},
+      {"the data file", "foobar/a0042.d", "elsewhere/a0042.d", "spool/uucp/foobar/a0042.d"},
+      {"the command file", "foobar/a0042.c", "elsewhere/a0042.c", "spool/uucp/foobar/a0042.c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    site.WriteSystems("foobar Any HAYES 2400 ATDT5551234\n");
+    for (const char* name : {"a0042.d", "a0042.c", "A0042.B"}) site.WriteFile(std::string("elsewhere/") + name, "x");
+    site.WriteFile("elsewhere/A0042.B", "F D.foobarA0042\n");
+    site.Queue("marmot/A0042.B", "F D.foobarA0042\n");
+    site.Queue("foobar/a0042.d", "x");
+    site.Queue("foobar/a0042.c", "x");
+    std::filesystem::remove_all(site / ("spool/uucp/" + std::string(c.link)));
+    std::filesystem::create_symlink(site / c.target, site / ("spool/uucp/" + std::string(c.link)));
+    std::vector<std::string> before = site.Files();
+    RunResult run = RunJoblist(site, {"-d", "0042"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(LinesAfterBanner(run.output),
+              Lines(kDeleting, {"Error: Not in queue: " + site.root() + "/" + c.shown}));
+    EXPECT_EQ(site.Files(), before);
+    EXPECT_TRUE(site.Exists("elsewhere/a0042.d"));
   }
 }
 
