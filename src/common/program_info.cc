@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/config.h"
+
 namespace {
 
 struct ProgramHelp {
@@ -125,7 +127,7 @@ std::string HelpText(std::string_view program) {
 }
 
 std::string VersionText(std::string_view program) {
-  return std::string(program) + " (" + kSuiteVersion + ")\n";
+  return std::string(program) + " (" + kProductName + ")\n";
 }
 
 void AnswerHelpOrVersion(int argc, char** argv, std::string_view program) {

@@ -11,9 +11,6 @@
 #include <string>
 #include <string_view>
 
-// The suite's version, as --version shows it after the program's name.
-constexpr const char* kSuiteVersion = "DRELLO 1.1 Release 5";
-
 void AnswerHelpOrVersion(int argc, char** argv, std::string_view program);
 
 // The help text of a program of the suite ("" for an unknown name).

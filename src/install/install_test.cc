@@ -97,12 +97,8 @@ std::string FinalText(const std::string& site) {
 }
 
 TEST_F(InstallTest, CompleteInstallation) {
-  struct statvfs vfs;
-  ASSERT_EQ(statvfs(drive_.path().c_str(), &vfs), 0);
-  // The free space is a 64-bit count: a drive with more than 2 GB free is
-  // not short of space.
-  RecordProperty("drive_free_bytes", std::to_string(static_cast<long long>(vfs.f_bavail) * vfs.f_frsize));
-
+  // The scratch drive has gigabytes free; the free space is a 64-bit count,
+  // so that is room enough (SmallDriveShowsItsRealFreeSpace shows a count).
   testsupport::RunResult run = Install("c\n/srv/site\nY\x1b");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(Shown(run),
