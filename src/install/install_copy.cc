@@ -34,11 +34,11 @@ std::string DataFolder() {
 namespace {
 
 void Begin(const std::string& from, const std::string& to) {
-  platform::Write("Copying " + from + " " + to + " ...");
+  InstallWrite("Copying " + from + " " + to + " ...");
 }
 
 void End(int rc) {
-  if (rc != 0) platform::Write(" FAILED. Error " + IntToText(rc) + " (" + platform::DosErrorName(rc) + ")");
+  if (rc != 0) InstallWrite(" FAILED. Error " + IntToText(rc) + " (" + platform::DosErrorName(rc) + ")");
   InstallLineEnd();
 }
 
@@ -80,7 +80,7 @@ void MakeInstallCopies(const InstallPaths& paths, const std::string& program_fol
     std::string target = libs + "/" + file.folder + "/" + file.name;
     Begin(source, target);
     if (Exists(target)) {
-      platform::Write(" kept (already there)");
+      InstallWrite(" kept (already there)");
       InstallLineEnd();
       continue;
     }

@@ -1,5 +1,6 @@
 #include "install/install_screen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "install/install_config.h"
@@ -21,7 +22,7 @@ void PutRow(int y, const std::string& cells) {
 }
 
 void Line(const std::string& text) {
-  platform::Write(text);
+  InstallWrite(text);
   InstallLineEnd();
 }
 
@@ -41,6 +42,22 @@ void DrawInstallScreen() {
   PutRow(3, std::string(1, static_cast<char>(192)) + rule + static_cast<char>(217));
   for (int y = 1; y <= 25; ++y) platform::PutCell(1, y, 186, kEdgeAttribute);
   blue_screen = true;
+}
+
+void InstallWrite(std::string_view text) {
+  if (!blue_screen || !platform::ScreenIsTerminal()) return platform::Write(text);
+  constexpr int kWindowWidth = 78;
+  while (!text.empty()) {
+    int room = kWindowWidth - platform::WhereX() + 1;
+    if (room <= 0) {
+      InstallLineEnd();
+      continue;
+    }
+    size_t part = std::min(text.size(), static_cast<size_t>(room));
+    platform::Write(text.substr(0, part));
+    text.remove_prefix(part);
+    if (!text.empty()) InstallLineEnd();
+  }
 }
 
 void InstallLineEnd() {

@@ -83,6 +83,15 @@ TEST_F(InstallTermTest, InstallationOnTheTerminal) {
       << screen;
   EXPECT_EQ(t_.At(0, 2).text, "┌") << "the box stays above the window";
   t_.Type("\x1b");
+  // The copy lines are longer than the window: they go on at its left edge,
+  // and the double line stays whole down the screen.
+  ASSERT_TRUE(t_.WaitForText("Creating DRELLO.CFG file...", 15000));
+  screen = t_.Screen();
+  EXPECT_NE(screen.find("║ Copying "), std::string::npos) << screen;
+  for (int row = 0; row < 25; ++row) {
+    EXPECT_EQ(t_.At(row, 0).text, "║") << row << "\n" << screen;
+    EXPECT_EQ(t_.At(row, 1).text, " ") << row << "\n" << screen;
+  }
   ASSERT_TRUE(t_.WaitForText("Installation of DRELLO 1.1 Release 5 Complete.", 15000));
   ASSERT_TRUE(t_.WaitExit(10000));
   EXPECT_EQ(t_.exit_code(), 0);

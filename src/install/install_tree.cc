@@ -8,14 +8,14 @@
 bool MakeInstallDirectory(const std::string& folder) {
   platform::FileInfo info;
   if (platform::GetFileInfo(folder, &info) == 0 && info.is_directory) return true;
-  platform::Write("Creating \"" + folder + "\"...");
+  InstallWrite("Creating \"" + folder + "\"...");
   int rc = platform::MakeDirectory(folder);
   if (rc == 0) {
-    platform::Write(" OK");
+    InstallWrite(" OK");
     InstallLineEnd();
     return true;
   }
-  platform::Write(" FAILED. Error " + IntToText(rc));
+  InstallWrite(" FAILED. Error " + IntToText(rc));
   InstallLineEnd();
   return false;
 }

@@ -20,7 +20,7 @@ constexpr size_t kTypedLineCapacity = 126;
 constexpr int64_t kSpaceNeeded = 1000000;
 constexpr unsigned char kEnter = 13, kBackspace = 8, kEscape = 27;
 
-void Say(std::string_view text) { platform::Write(text); }
+void Say(std::string_view text) { InstallWrite(text); }
 void LineEnd() { InstallLineEnd(); }
 
 unsigned char UpperKey() {
@@ -112,7 +112,7 @@ std::string ReadTypedLine() {
     if (key == kBackspace) {
       if (!line.empty()) {
         line.pop_back();
-        Say("\b \b");
+        platform::Write("\b \b");
       }
     } else if (key >= 32 && key != 127 && line.size() < kTypedLineCapacity) {
       line += static_cast<char>(key);
