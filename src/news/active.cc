@@ -1,7 +1,9 @@
 #include "news/active.h"
 
-#include <deque>
+#include <new>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "common/config.h"
 #include "common/console.h"
@@ -14,6 +16,7 @@
 #include "platform/exit_chain.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/text_file.h"
 
 GroupEntry* GroupList = nullptr;
@@ -26,10 +29,76 @@ namespace {
 // The name and the distribution are still cut to their capacities.
 constexpr size_t kActiveLineCapacity = 65536;
 
-// A table read from the active file. The entries live in a deque, which
-// keeps their addresses fixed while the file is read.
+// The entries of the table, in blocks that never move, so that the list's
+// links stay valid while the file is read. Past its first small blocks a
+// table takes whole huge-page blocks: setting up 100,000 entries then costs
+// a few page faults instead of one per 4 KiB of entries.
+class GroupStore {
+ public:
+  GroupStore() = default;
+  GroupStore(const GroupStore&) = delete;
+  GroupStore& operator=(const GroupStore&) = delete;
+  GroupStore(GroupStore&& other) noexcept : blocks_(std::move(other.blocks_)) { other.blocks_.clear(); }
+  GroupStore& operator=(GroupStore&& other) noexcept {
+    if (this != &other) {
+      Clear();
+      blocks_ = std::move(other.blocks_);
+      other.blocks_.clear();
+    }
+    return *this;
+  }
+  ~GroupStore() { Clear(); }
+
+  GroupEntry* Add(GroupEntry&& entry) {
+    if (blocks_.empty() || blocks_.back().used == blocks_.back().capacity) Grow();
+    Block& b = blocks_.back();
+    return new (b.entries + b.used++) GroupEntry(std::move(entry));
+  }
+
+  size_t size() const {
+    size_t n = 0;
+    for (const Block& b : blocks_) n += b.used;
+    return n;
+  }
+
+  void Clear() {
+    for (Block& b : blocks_) {
+      for (size_t i = 0; i < b.used; ++i) b.entries[i].~GroupEntry();
+      if (b.large)
+        platform::FreeLargeBlock(b.entries);
+      else
+        ::operator delete(b.entries);
+    }
+    blocks_.clear();
+  }
+
+ private:
+  struct Block {
+    GroupEntry* entries;
+    size_t capacity;
+    size_t used;
+    bool large;
+  };
+
+  void Grow() {
+    constexpr size_t kLargeCapacity = platform::kLargeBlockBytes / sizeof(GroupEntry);
+    size_t n = blocks_.size();
+    if (n >= 2) {
+      if (void* block = platform::AllocateLargeBlock()) {
+        blocks_.push_back({static_cast<GroupEntry*>(block), kLargeCapacity, 0, true});
+        return;
+      }
+    }
+    size_t capacity = n == 0 ? 64 : n == 1 ? 1024 : kLargeCapacity;
+    blocks_.push_back({static_cast<GroupEntry*>(::operator new(capacity * sizeof(GroupEntry))), capacity, 0, false});
+  }
+
+  std::vector<Block> blocks_;
+};
+
+// A table read from the active file.
 struct Table {
-  std::deque<GroupEntry> groups;
+  GroupStore groups;
   GroupEntry* first = nullptr;
   GroupEntry* last = nullptr;
 };
@@ -48,10 +117,10 @@ void ClearTable() {
 // The text before the first ";" of line, and line becomes the text after it.
 // Without a ";" the field is empty and line stays as it is, so a short line
 // fails in the number conversions that follow.
-std::string TakeField(std::string_view* line) {
+std::string_view TakeField(std::string_view* line) {
   size_t semi = line->find(';');
-  if (semi == std::string_view::npos) return "";
-  std::string field(line->substr(0, semi));
+  if (semi == std::string_view::npos) return {};
+  std::string_view field = line->substr(0, semi);
   line->remove_prefix(semi + 1);
   return field;
 }
@@ -60,10 +129,10 @@ std::string TakeField(std::string_view* line) {
 // message of the first field that is not a number.
 bool AddGroupLine(Table* t, std::string_view line, int32_t line_number) {
   GroupEntry entry;
-  entry.Name = Cut(TakeField(&line), kGroupNameCapacity);
-  entry.Distribution = Cut(TakeField(&line), kDistributionCapacity);
-  std::string expire = TakeField(&line);
-  std::string low = TakeField(&line);
+  entry.Name = TakeField(&line).substr(0, kGroupNameCapacity);
+  entry.Distribution = TakeField(&line).substr(0, kDistributionCapacity);
+  std::string_view expire = TakeField(&line);
+  std::string_view low = TakeField(&line);
   struct {
     std::string_view text;
     uint32_t* value;
@@ -81,7 +150,7 @@ bool AddGroupLine(Table* t, std::string_view line, int32_t line_number) {
     }
   }
   entry.Prev = t->last;
-  GroupEntry* added = &t->groups.emplace_back(std::move(entry));
+  GroupEntry* added = t->groups.Add(std::move(entry));
   if (t->last)
     t->last->Next = added;
   else

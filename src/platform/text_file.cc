@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/dos_error.h"
 #include "platform/run_error.h"
@@ -32,6 +33,12 @@ int Open(TextFile& f, int flags, FileMode mode) {
   f.fd = fd;
   f.mode = mode;
   return kOk;
+}
+
+// The first c in [from, stop), or stop.
+const char* Find(const char* from, const char* stop, char c) {
+  const void* hit = std::memchr(from, c, static_cast<size_t>(stop - from));
+  return hit ? static_cast<const char*>(hit) : stop;
 }
 
 // Makes at least one unread input byte available; false at the end.
@@ -144,8 +151,9 @@ void TextReadLine(TextFile& f, std::string* line, size_t capacity, LineEnd end) 
     // taken at once.
     const char* from = f.data.data() + f.pos;
     const char* stop = f.data.data() + f.data.size();
-    const char* p = from;
-    while (p < stop && !(*p == kCtrlZ || (*p == '\r' && cr_ends) || (*p == '\n' && lf_ends))) ++p;
+    const char* p = Find(from, stop, lf_ends ? '\n' : '\r');
+    if (lf_ends && cr_ends) p = Find(from, p, '\r');
+    p = Find(from, p, kCtrlZ);
     size_t take = static_cast<size_t>(p - from);
     if (line->size() < capacity) line->append(from, std::min(take, capacity - line->size()));
     f.pos += take;
