@@ -422,6 +422,9 @@ void FlushScreen() {
     }
     p += n;
     left -= static_cast<size_t>(n);
+    // A signal that breaks into a write after part of its bytes went into
+    // the pipe ends the write early instead of failing it with EINTR.
+    if (left > 0) SignalDuringWrite();
   }
   s.buffer.clear();
 }
