@@ -54,6 +54,10 @@ std::string ExistingHostPath(std::string_view path) {
 int OpenFile(std::string_view path, int flags, int* fd) {
   *fd = -1;
   std::string host = HostPath(path);
+  // Opened without waiting: a FIFO or a device in a file's place would
+  // otherwise hang the program in open() or in its reads and writes. Only
+  // regular files are used (below).
+  flags |= O_NONBLOCK | O_NOCTTY;
   int first;
   if ((flags & O_CREAT) && (flags & O_EXCL)) {
     // Create a new file: a name that exists in any letter case is taken,
@@ -72,12 +76,13 @@ int OpenFile(std::string_view path, int flags, int* fd) {
     if (first < 0 && Missing(errno)) return NotFoundCode(used);
     if (first >= 0 && (flags & O_CREAT)) NoteNewEntry(used);
   }
-  if (first < 0) return DosErrorFromErrno(errno);
+  if (first < 0) return errno == ENXIO ? kAccessDenied : DosErrorFromErrno(errno);  // ENXIO: a FIFO without reader
   struct stat st;
-  if (fstat(first, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(first, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(first);
     return kAccessDenied;
   }
+  fcntl(first, F_SETFL, fcntl(first, F_GETFL) & ~O_NONBLOCK);
   *fd = first;
   return kOk;
 }

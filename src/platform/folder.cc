@@ -53,10 +53,12 @@ bool ReadInFolder(const Folder& folder, std::string_view name, size_t limit, std
                   FileStamp* stamp) {
   if (folder.handle < 0 || name.empty()) return false;
   std::string z(name);
-  int fd = openat(folder.handle, z.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Without waiting, and regular files only: a FIFO in a file's place
+  // must not hang the program.
+  int fd = openat(folder.handle, z.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
-  bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (ok) {
     Stamp(st, stamp);
     // The size says how much there is: one read when the file is no longer

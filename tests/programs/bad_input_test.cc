@@ -90,3 +90,49 @@ TEST_F(BadInputTest, QueueFolderThatIsAFile) {
 }
 
 }  // namespace
+
+// A FIFO where a file is read: the program neither hangs in opening it nor
+// in reading it, and says it cannot read it, as for an unreadable file.
+TEST_F(BadInputTest, FifoInPlaceOfAFileIsNotRead) {
+  struct Case {
+    const char* file;  // made a FIFO, below the site's folder
+    const char* program;
+    std::vector<std::string> args;
+    int exit_code;
+    const char* message;  // in the output
+  } cases[] = {
+      // Where an unreadable file is taken as missing, so is a FIFO.
+      {"drello.cfg", "spoolsum", {}, 14, "No \"drello.cfg\" file could be found."},
+      {"lib/uucp/L.sys", "spoolsum", {}, 0, "Error: No L.sys file!"},
+      {"lib/uucp/L.sys", "joblist", {}, 0, "Error: No L.sys file found."},
+      {"lib/news/active", "grpdirs", {}, 0, "Error: No @/lib/news/active file found. "},
+      {"lib/news/headers", "grpdirs", {}, 0, "Error: Access Denied: Opening @/lib"},
+      {"lib/news/seq", "news_demo", {"seq"}, 0, "Error: Access Denied: "},
+      {"news/article", "news_demo", {"scan", "@/news/article"}, 0, "Error: Access Denied: Opening @/news/article"},
+      {"spool/uucp/marmots/a0042.b", "joblist", {}, 0, "0042  Error: Access Denied: Opening @/spool/uucp/marmots/a0042.b"},
+      {"spool/uucp/marmots/a0042.b", "joblist", {"-d", "0042"}, 0, "Error: No job 0042 is queued"},
+  };
+  auto at_site = [&](std::string text) {
+    for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, site_);
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.file);
+    testsupport::TempDir dir;
+    std::string site = dir.path();
+    testsupport::MakeSampleSite(site);
+    std::string saved_site = site_;
+    site_ = site;
+    dir.WriteFile("news/article", "");
+    fs::remove(site + "/" + c.file);
+    ASSERT_EQ(mkfifo((site + "/" + c.file).c_str(), 0644), 0);
+    testsupport::RunOptions options;
+    options.env = {"DRELLO=" + site};
+    options.cwd = site;
+    for (const std::string& arg : c.args) options.args.push_back(at_site(arg));
+    auto r = testsupport::RunProgram(testsupport::ProgramPath(c.program), options);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
+    EXPECT_NE(r.output.find(at_site(c.message)), std::string::npos) << r.output;
+    site_ = saved_site;
+  }
+}
