@@ -54,9 +54,11 @@ std::string ExistingHostPath(std::string_view path) {
 int OpenFile(std::string_view path, int flags, int* fd) {
   *fd = -1;
   std::string host = HostPath(path);
-  // Opened without waiting: a FIFO or a device in a file's place would
-  // otherwise hang the program in open() or in its reads and writes. Only
-  // regular files are used (below).
+  // Opened without waiting: a FIFO in a file's place would otherwise hang
+  // the program in open() (for writing, one without a reader is refused).
+  // Only regular files are read (below): a FIFO or a device would hang it
+  // in its reads.
+  bool reading = (flags & O_ACCMODE) == O_RDONLY;
   flags |= O_NONBLOCK | O_NOCTTY;
   int first;
   if ((flags & O_CREAT) && (flags & O_EXCL)) {
@@ -78,7 +80,7 @@ int OpenFile(std::string_view path, int flags, int* fd) {
   }
   if (first < 0) return errno == ENXIO ? kAccessDenied : DosErrorFromErrno(errno);  // ENXIO: a FIFO without reader
   struct stat st;
-  if (fstat(first, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(first, &st) != 0 || S_ISDIR(st.st_mode) || (reading && !S_ISREG(st.st_mode))) {
     close(first);
     return kAccessDenied;
   }
