@@ -18,6 +18,12 @@
 
 namespace platform {
 
+bool IsExecutableFile(std::string_view path) {
+  std::string host = ExistingHostPath(path);
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
+}
+
 namespace {
 
 // The DOS error code EXEC gives for the reason execve or fork failed.

@@ -20,4 +20,7 @@ int ExecProgram(std::string_view path, std::string_view tail, int* exit_status);
 // stays one argument).
 int ExecProgramArgs(std::string_view path, const std::vector<std::string>& args, int* exit_status);
 
+// True when path names a file this process may run.
+bool IsExecutableFile(std::string_view path);
+
 }  // namespace platform

@@ -190,6 +190,34 @@ unsigned char ReadKey() {
   return key;
 }
 
+KeyOrInput WaitForKeyOrInput(int descriptor, int timeout_ms) {
+  KeyboardState& k = K();
+  CheckBreak();
+  if (NextKey(0)) return KeyOrInput::kKey;  // also takes key mode on a terminal
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long elapsed = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+    int left = timeout_ms - static_cast<int>(elapsed);
+    if (left <= 0) return KeyOrInput::kTimeout;
+    // A terminal is read only in key mode (not from the background); input
+    // that has ended has no more keys.
+    bool keyboard = !k.fed && !k.input_ended && (!k.terminal || InKeyMode());
+    pollfd fds[3] = {{descriptor, POLLIN, 0}, {keyboard ? 0 : -1, POLLIN, 0}, {SignalFd(), POLLIN, 0}};
+    int n = poll(fds, 3, left);
+    if (n < 0 && errno != EINTR) return KeyOrInput::kTimeout;
+    if (n <= 0) continue;
+    if (fds[2].revents & POLLIN) {
+      DrainSignalFd();
+      CheckBreak();
+    }
+    if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && NextKey(0)) return KeyOrInput::kKey;
+    if (fds[0].revents) return KeyOrInput::kInput;
+  }
+}
+
 void Delay(int ms) {
   FlushScreen();
   timespec end;

@@ -20,6 +20,16 @@ bool KeyPressed();
 // Waits for a key.
 unsigned char ReadKey();
 
+// What ended WaitForKeyOrInput.
+enum class KeyOrInput { kTimeout, kKey, kInput };
+
+// Waits up to timeout_ms for a key or for input on another unit's open
+// device (its descriptor; -1 for none), without using the processor
+// meanwhile. A break ends the program during the wait, and so does a hung-up
+// terminal; input from a file or /dev/null that has ended only has no more
+// keys (a call from cron goes on).
+KeyOrInput WaitForKeyOrInput(int descriptor, int timeout_ms);
+
 // Waits ms milliseconds; a break ends the program during the wait.
 void Delay(int ms);
 

@@ -1,0 +1,95 @@
+#include "dialsys/chat.h"
+
+#include <chrono>
+
+#include "common/config.h"
+#include "common/console.h"
+#include "common/systems_file.h"
+#include "common/text.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/serial.h"
+
+namespace {
+
+constexpr size_t kPatternCapacity = 100;
+constexpr size_t kWindowCapacity = 200;
+constexpr size_t kWindowKept = 51;
+constexpr int16_t kShortestTimeout = 5;
+constexpr unsigned char kEscape = 27;
+
+}  // namespace
+
+ChatPair TakeChatPair(std::string_view* rest) {
+  ChatPair pair;
+  pair.expect = TakeSystemsField(rest);
+  size_t blank = rest->find(' ');
+  pair.send = std::string(rest->substr(0, blank));
+  rest->remove_prefix(blank == std::string_view::npos ? rest->size() : blank + 1);
+  return pair;
+}
+
+void LineDelay(int ms) { platform::Delay(ms / platform::SerialWaitDivisor()); }
+
+std::string TranslateChat(int port, std::string_view word) {
+  std::string text;
+  bool carriage_return = true;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (word[i] != '\\') {
+      text += word[i];
+      continue;
+    }
+    if (++i == word.size()) break;  // a backslash at the end stands for nothing
+    switch (word[i]) {
+      case '\\': text += '\\'; break;
+      case 'c': carriage_return = false; break;
+      case 'd':
+        platform::SendText(port, text);
+        LineDelay(1000);
+        text.clear();
+        break;
+      case 'n': text += '\n'; break;
+      case 'r': text += '\r'; break;
+      case 's': text += ' '; break;
+      case 't': text += '\t'; break;
+      default: break;  // an unknown escape is dropped whole
+    }
+  }
+  if (carriage_return) text += '\r';
+  return text;
+}
+
+bool ExpectText(int port, std::string_view pattern_in, bool verbose) {
+  std::string pattern = Cut(pattern_in, kPatternCapacity);
+  ColorWrite(0, 0, kYellow, 0, "Expecting: \"" + pattern + "\" ", kNothing);
+  if (pattern == "\"\"") return true;
+  if (verbose) {
+    NewLine();
+    ColorWrite(0, 0, kWhite, 0, "Got:", kNothing);
+  }
+  if (config::TIMEOUT < kShortestTimeout) config::TIMEOUT = kShortestTimeout;
+  // The wait sleeps until a character or a key comes, or the time is up.
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(
+                                      config::TIMEOUT * 1000 / platform::SerialWaitDivisor());
+  std::string window;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return false;
+    platform::LineWait what = platform::WaitForCharOrKey(port, static_cast<int>(left));
+    if (what == platform::LineWait::kKey) {
+      if (platform::ReadKey() == kEscape) return false;
+      continue;
+    }
+    if (what != platform::LineWait::kChar) continue;
+    char c = platform::ReceiveChar(port);
+    if (verbose) ColorWrite(0, 0, kLightMagenta, 0, std::string(1, c), kNothing);
+    window += c;
+    if (window.size() > kWindowCapacity) window.erase(0, window.size() - kWindowKept);
+    if (window.find(pattern) != std::string::npos) {
+      if (verbose) NewLine();
+      ColorWrite(0, 0, kLightGreen, 0, "Got that!", kLineEnd);
+      return true;
+    }
+  }
+}

@@ -1,0 +1,55 @@
+#include "dialsys/command_line.h"
+
+#include "common/console.h"
+#include "common/text.h"
+#include "platform/exit_chain.h"
+
+DialSettings ParseDialArguments(const std::vector<std::string>& args) {
+  DialSettings s;
+  bool named = false;
+  if (args.empty()) s.usage = true;
+  for (const std::string& arg : args) {
+    if (s.usage) break;
+    if (!arg.empty() && arg[0] == '-') {
+      char letter = arg.size() > 1 ? UpperCase(arg.substr(1, 1))[0] : '\0';
+      std::string value = arg.size() > 2 ? arg.substr(2) : "";
+      switch (letter) {
+        case 'X':
+          if (!TextToInt(value, &s.debug_level)) s.usage = true;
+          break;
+        case 'E': s.run_uuxqt = false; break;
+        case 'P': s.transfer_options += " -p"; break;
+        case 'F': s.transfer_options += " -f" + value; break;
+        case 'H': s.transfer_options += " -h"; break;
+        case 'L': s.transfer_options += " -l" + value; break;
+        default: break;  // other options are ignored
+      }
+      continue;
+    }
+    if (named) s.usage = true;
+    named = true;
+    s.system = Cut(arg, 8);
+  }
+  if (!named) s.usage = true;
+  s.transfer_options = Cut(s.transfer_options, kTextCapacity);
+  return s;
+}
+
+void ShowUsageAndEnd() {
+  static const char* const kLines[] = {
+      "Usage: dialsys [-x#] [-e] [-p] system",
+      "",
+      "       -x#    : debug level #",
+      "       -p     : tee debug output to printer",
+      "       -e     : do not run uuxqt after transfer",
+      "       -fname : tee debug output to file",
+      "",
+  };
+  for (const char* line : kLines) ColorWrite(0, 0, kLightGreen, 0, line, kLineEnd);
+  platform::Halt(0);
+}
+
+std::string DebugOption(int16_t debug_level) {
+  if (debug_level == 0) return "";
+  return Cut("-x" + IntToText(static_cast<uint16_t>(debug_level)), 10);
+}

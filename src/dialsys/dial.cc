@@ -1,0 +1,181 @@
+#include "dialsys/dial.h"
+
+#include "common/config.h"
+#include "common/console.h"
+#include "common/fdlib.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "dialsys/chat.h"
+#include "platform/exit_chain.h"
+#include "platform/screen.h"
+#include "platform/serial.h"
+
+namespace {
+
+constexpr size_t kDeviceCapacity = 30;
+constexpr int kSettleMs = 2000;
+constexpr int kCarriageReturnRounds = 10;
+
+void Write(std::string_view text) { platform::Write(text); }
+
+// Shows what the modem answered, without reading anything into it.
+void ModemEcho(int port) {
+  platform::TextColor(kLightGreen);
+  while (platform::CharWaiting(port)) Write(std::string(1, platform::ReceiveChar(port)));
+  platform::TextColor(kWhite);
+  NewLine();
+}
+
+// Carriage returns until something printable comes back, at most ten.
+void CarriageReturnSequence(int port) {
+  Write("<CR> Sequence: ");
+  char last = 0;
+  for (int count = 1;; ++count) {
+    Write(IntToText(count));
+    platform::SendText(port, "\r");
+    LineDelay(kSettleMs);
+    if (platform::CharWaiting(port)) last = platform::ReceiveChar(port);
+    if ((last >= 0x20 && last <= 0x7E) || count == kCarriageReturnRounds) break;
+  }
+  NewLine();
+}
+
+void SendInit(int port, std::string_view text, bool carriage_return, bool verbose) {
+  if (verbose) Write("Sending Init: \"" + std::string(text) + "\"...");
+  platform::SendText(port, text);
+  if (carriage_return) platform::SendText(port, "\r");
+  LineDelay(kSettleMs);
+  if (verbose) ModemEcho(port);
+}
+
+}  // namespace
+
+bool LineSpeed(std::string_view field, int32_t* speed) {
+  return TextToLong(field, speed) && platform::SerialSpeedSupported(*speed);
+}
+
+bool OpenLine(int port) {
+  platform::PortInitResult r = platform::PortInit(port);
+  if (r.kind == platform::PortInitResult::kReady) return true;
+  if (r.kind == platform::PortInitResult::kNoDevice) {
+    ClearScreen();
+    ColorWrite(0, 0, kWhite, 0, "No Port Init on port " + IntToText(port), kLineEnd);
+    ColorWrite(0, 0, kWhite, 0, r.detail, kLineEnd);
+    platform::Halt(0);
+  }
+  if (r.kind == platform::PortInitResult::kLocked) {
+    ShowError("The line is in use by another program: lock " + r.detail);
+  } else {
+    ShowError("The line cannot be locked: " + r.detail);
+  }
+  return false;
+}
+
+void ResetModem(int port, int32_t speed, std::string_view device, bool verbose) {
+  if (verbose) {
+    Write("resetting modem...");
+    NewLine();
+  }
+  OpenLine(port);  // the line is open already: only the driver check is left
+  LineDelay(kSettleMs);
+  platform::SetLine(port, speed, 'N', 1, 8);
+  if (UpperCase(Cut(device, kDeviceCapacity)) == "DIRECT") {
+    std::string init = config::OINIT;
+    size_t mark = init.find("\\^");
+    bool carriage_return = mark == std::string::npos;
+    if (!carriage_return) init.erase(mark, 2);
+    if (init.empty()) return;
+    SendInit(port, init, carriage_return, verbose);
+    return;
+  }
+  if (verbose) {
+    platform::TextColor(kWhite);
+    Write("Sending ATZ...");
+  }
+  platform::SendText(port, "AT Z\r");
+  LineDelay(kSettleMs);
+  if (verbose) ModemEcho(port);
+  if (config::OINIT.empty()) return;
+  SendInit(port, config::OINIT, true, verbose);
+}
+
+bool DialSystem(const SystemsEntry& entry, bool verbose) {
+  const int port = config::PORT;
+  int32_t speed = 0;
+  if (!LineSpeed(entry.speed, &speed)) {
+    ShowError("bad baud descriptor: " + entry.speed);
+    return false;
+  }
+  if (!OpenLine(port)) return false;
+  platform::PulseDtr(port);
+  ResetModem(port, speed, entry.device, verbose);
+  platform::PurgeInput(port);
+  platform::PurgeOutput(port);
+  Write("Press [ESC] to interrupt dialing at any time...");
+  NewLine();
+  NewLine();
+  if (UpperCase(entry.device) == "HAYES") {
+    Write("Dialing: " + entry.name + " (" + entry.dial + ") ... ");
+    platform::SendText(port, entry.dial + "\r");
+    if (!ExpectText(port, "CONNECT", verbose)) {
+      Write("no CONNECT received");
+      NewLine();
+      platform::PulseDtr(port);
+      return false;
+    }
+  }
+  Write("Connect! Line Settle...");
+  LineDelay(kSettleMs);
+  platform::PurgeInput(port);
+  NewLine();
+  std::string_view script = entry.chat;
+  while (!script.empty()) {
+    ChatPair pair = TakeChatPair(&script);
+    if (!ExpectText(port, TranslateChat(port, pair.expect + "\\c"), verbose)) {
+      ShowError("didn't get \"" + pair.expect + "\"");
+      platform::PulseDtr(port);
+      return false;
+    }
+    if (pair.send == "<CR>") {
+      CarriageReturnSequence(port);
+      continue;
+    }
+    if (verbose) {
+      NewLine();
+      Write("Sending: \"" + pair.send + "\"");
+      NewLine();
+    }
+    platform::SendText(port, TranslateChat(port, pair.send));
+  }
+  return true;
+}
+
+bool CallSystem(std::string_view name_in, bool verbose) {
+  NewLine();
+  std::string name = LowerCase(name_in);
+  std::string path = SystemsFilePath("L.sys");
+  if (!FileExists(path)) {
+    ShowError("No L.sys file in \"" + path + "\"");
+    return false;
+  }
+  platform::TextFile file;
+  FdAssign(file, path);
+  if (!FdReset(file)) return false;
+  Write("Pollsys: ");
+  SystemsEntry entry;
+  bool found = false;
+  while (ReadSystemsEntry(file, &entry)) {
+    if (entry.name == name) {
+      found = true;
+      break;
+    }
+  }
+  if (!FdClose(file)) return false;
+  if (!found) {
+    ShowError("No L.sys entry for \"" + name + "\"");
+    return false;
+  }
+  Write("Calling " + name);
+  NewLine();
+  return DialSystem(entry, verbose);
+}

@@ -1,0 +1,16 @@
+// dialsys: calls one neighbour through the modem and hands the line to uucico.
+#include "common/config.h"
+#include "common/startup.h"
+#include "dialsys/command_line.h"
+#include "dialsys/dial_run.h"
+#include "platform/environment.h"
+#include "platform/exit_chain.h"
+
+int main(int argc, char** argv) {
+  StartProgram(argc, argv);
+  ShowBanner("DialSys");
+  DialSettings settings = ParseDialArguments(platform::ProgramArguments());
+  if (settings.usage) ShowUsageAndEnd();
+  DialOutRun(settings);
+  platform::Halt(0);
+}
