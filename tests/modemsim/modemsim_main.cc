@@ -2,12 +2,13 @@
 // dialsys tests.
 //
 //   modemsim --link PATH --log FILE [--login NAME --password WORD]
-//            [--connect-ms N] [-- PROGRAM ARGS...]
+//            [--connect-ms N] [--prompt-ms M] [-- PROGRAM ARGS...]
 //
 // PATH becomes a symbolic link to the pseudo-terminal's device, which is the
 // "serial port" the dialler opens. The modem echoes what it is sent, answers
 // AT commands with OK, and an ATD command with CONNECT after N ms (500).
-// Then the neighbour plays a login: "login:" and "Password:"; with the right
+// Then the neighbour plays a login, "login:" (M ms after the connect, 3000,
+// or at once when a carriage return comes) and "Password:"; with the right
 // answers it runs PROGRAM on a terminal of its own and relays the line to it
 // (a UUCP slave, say), else it writes a greeting and idles.
 //
@@ -41,6 +42,7 @@ namespace {
 struct Options {
   std::string link, log, login = "uucp", password = "secret";
   int connect_ms = 500;
+  int prompt_ms = 3000;
   std::vector<std::string> program;
 };
 
@@ -72,7 +74,7 @@ void Put(int fd, const std::string& text) {
   }
 }
 
-enum class State { kCommand, kDialling, kLogin, kPassword, kOnline, kRelay };
+enum class State { kCommand, kDialling, kAwaitPrompt, kLogin, kPassword, kOnline, kRelay };
 
 class Modem {
  public:
@@ -107,8 +109,10 @@ class Modem {
       if (state_ == State::kDialling && NowMs() >= connect_at_) {
         Put(master_, "\r\nCONNECT " + std::to_string(speed_) + "\r\n");
         Log("CONNECT " + std::to_string(speed_));
-        Prompt();
+        state_ = State::kAwaitPrompt;
+        prompt_at_ = NowMs() + o_.prompt_ms;
       }
+      if (state_ == State::kAwaitPrompt && NowMs() >= prompt_at_) Prompt();
     }
     if (child_pid_ > 0) kill(child_pid_, SIGTERM);
   }
@@ -150,6 +154,7 @@ class Modem {
   }
 
   void Byte(char c) {
+    if (state_ == State::kRelay) return Put(child_master_, std::string(1, c));  // 8 bits
     c = static_cast<char>(c & 0x7F);
     switch (state_) {
       case State::kCommand:
@@ -159,6 +164,9 @@ class Modem {
         return;
       case State::kDialling:
         return;  // any character would abort the dial; the dialler sends none
+      case State::kAwaitPrompt:
+        if (c == '\r') Prompt();
+        return;
       case State::kLogin:
       case State::kPassword:
         if (state_ == State::kLogin) Put(master_, std::string(1, c == '\r' ? '\n' : c));
@@ -168,7 +176,6 @@ class Modem {
       case State::kOnline:
         return;
       case State::kRelay:
-        Put(child_master_, std::string(1, c));
         return;
     }
   }
@@ -256,7 +263,7 @@ class Modem {
   State state_ = State::kCommand;
   std::string line_, login_;
   bool dtr_low_ = false;
-  long connect_at_ = 0;
+  long connect_at_ = 0, prompt_at_ = 0;
   int speed_ = 0;
   pid_t child_pid_ = -1;
   int child_master_ = -1;
@@ -276,6 +283,7 @@ int main(int argc, char** argv) {
     else if (a == "--login") o.login = next();
     else if (a == "--password") o.password = next();
     else if (a == "--connect-ms") o.connect_ms = std::atoi(next().c_str());
+    else if (a == "--prompt-ms") o.prompt_ms = std::atoi(next().c_str());
     else if (a == "--") {
       for (++i; i < argc; ++i) o.program.push_back(argv[i]);
     } else {
