@@ -61,6 +61,9 @@ std::string TranslateChat(int port, std::string_view word) {
 
 bool ExpectText(int port, std::string_view pattern_in, bool verbose) {
   std::string pattern = Cut(pattern_in, kPatternCapacity);
+  // Esc ends the wait: the terminal gives single keys, unechoed, from before
+  // the prompt is shown.
+  platform::KeyPressed();
   ColorWrite(0, 0, kYellow, 0, "Expecting: \"" + pattern + "\" ", kNothing);
   if (pattern == "\"\"") return true;
   if (verbose) {

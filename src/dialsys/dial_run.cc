@@ -5,6 +5,7 @@
 #include "dialsys/chat.h"
 #include "dialsys/dial.h"
 #include "platform/dos_error.h"
+#include "platform/environment.h"
 #include "platform/exec.h"
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr int kHangUpWaitMs = 2000;
+// Where Debian keeps uucico and uuxqt, often not on a user's PATH.
+constexpr const char* kSystemPrograms = "/usr/sbin/";
 
 // Runs a transfer program and waits for it. Its exit code is not read; a
 // program that cannot be started is named in one error line and the run
@@ -34,7 +37,11 @@ void RunTransferProgram(std::string_view dos_name, std::string_view host_name, s
 
 std::string TransferProgramPath(std::string_view dos_name, std::string_view host_name) {
   if (platform::IsExecutableFile(dos_name)) return "./" + platform::ExistingHostPath(dos_name);
-  return platform::FindProgramOnPath(host_name, "/usr/sbin");
+  std::string found = platform::FindOnPath(std::string(host_name));
+  if (found.empty() && platform::IsExecutableFile(kSystemPrograms + std::string(host_name))) {
+    found = kSystemPrograms + std::string(host_name);
+  }
+  return found;
 }
 
 void DialOutRun(const DialSettings& s) {

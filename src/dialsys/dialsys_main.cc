@@ -1,5 +1,6 @@
 // dialsys: calls one neighbour through the modem and hands the line to uucico.
 #include "common/config.h"
+#include "common/program_info.h"
 #include "common/startup.h"
 #include "dialsys/command_line.h"
 #include "dialsys/dial_run.h"
@@ -7,6 +8,7 @@
 #include "platform/exit_chain.h"
 
 int main(int argc, char** argv) {
+  AnswerHelpOrVersion(argc, argv, "dialsys");
   StartProgram(argc, argv);
   ShowBanner("DialSys");
   DialSettings settings = ParseDialArguments(platform::ProgramArguments());
