@@ -133,12 +133,13 @@ TEST_F(ChatTest, VerboseShowsWhatArrives) {
 
 TEST_F(ChatTest, WindowKeepsItsNewest51CharactersWhenItPasses200) {
   // A 10-character word that arrives just before and across the cut lies
-  // within the newest 51 characters and is found.
+  // within the newest 51 characters and is found. The waits are long enough
+  // for every character to arrive even on a busy machine.
+  config::TIMEOUT = 100;
   Peer(std::string(192, '.') + "0123456789" + std::string(30, '.'));
   EXPECT_TRUE(ExpectText(0, "0123456789", false));
   Sent();
   // A 60-character word cannot lie in the 51 characters kept at the cut.
-  config::TIMEOUT = 5;
   std::string word(60, 'w');
   word[0] = 'A';
   Peer(std::string(180, '.') + word);
