@@ -136,13 +136,14 @@ TEST_F(ChatTest, WindowKeepsItsNewest51CharactersWhenItPasses200) {
   // within the newest 51 characters and is found. The waits are long enough
   // for every character to arrive even on a busy machine.
   config::TIMEOUT = 100;
-  Peer(std::string(192, '.') + "0123456789" + std::string(30, '.'));
+  Peer(std::string(192, '.') + "0123456789");
   EXPECT_TRUE(ExpectText(0, "0123456789", false));
   Sent();
-  // A 60-character word cannot lie in the 51 characters kept at the cut.
-  std::string word(60, 'w');
+  // A 70-character word that begins before the newest 51 characters at the
+  // cut loses its beginning and is never seen whole.
+  std::string word(70, 'w');
   word[0] = 'A';
-  Peer(std::string(180, '.') + word);
+  Peer(std::string(140, '.') + word);
   EXPECT_FALSE(ExpectText(0, word, false));
 }
 
