@@ -47,7 +47,7 @@ out=$(DRELLO="$work/big" "$driver" file "$work/big/spool/uucp/tmp/posttemp")
 [ "$out" = "Posted: talk.h000.g000 #101" ] || { echo "artsend_file: $out" >&2; exit 1; }
 [ "$(wc -l < "$work/big/spool/batch/n0998")" = 1 ] || { echo "n0998 not queued" >&2; exit 1; }
 [ ! -e "$work/big/spool/batch/n0999" ] || { echo "n0999 queued" >&2; exit 1; }
-grep -q '^talk.h000.g000;world;30;1;101$' "$work/big/lib/news/active" || { echo "active not raised" >&2; exit 1; }
+tr -d '\r' < "$work/big/lib/news/active" | grep -x 'talk.h000.g000;world;30;1;101' > /dev/null || { echo "active not raised" >&2; exit 1; }
 
 echo "filing one article vs cat active > copy; load $(load_average)"
 measure artsend "$RUNS" \

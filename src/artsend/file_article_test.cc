@@ -52,8 +52,11 @@ std::string Stored(const std::string& newsgroups) {
   return text;
 }
 
+// The site lies in a scratch folder named ts.XXXXXX: its NEWS path has a
+// dot, which stays a dot.
 TEST(FileArticle, OneGroup) {
   FilingSite site("comp.sys.ibm");
+  ASSERT_NE(config::NEWS.find('.'), std::string::npos);
   CapturedScreen console;
   EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kLineEditor), "Posted: comp.sys.ibm #42");
   EXPECT_EQ(console.Text(), "");

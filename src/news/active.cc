@@ -1,5 +1,6 @@
 #include "news/active.h"
 
+#include <charconv>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -181,9 +182,35 @@ bool ReadTable(const std::string& path, Table* t) {
   return ok;
 }
 
+void AppendNumber(std::string* out, uint32_t value) {
+  char digits[16];
+  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out->append(digits, end);
+}
+
+// One active-file line appended to *out.
+void AppendActiveLine(std::string* out, const GroupEntry& group) {
+  out->append(group.Name);
+  *out += ';';
+  out->append(group.Distribution);
+  *out += ';';
+  AppendNumber(out, group.Expire);
+  *out += ';';
+  AppendNumber(out, group.Low);
+  *out += ';';
+  AppendNumber(out, group.High);
+}
+
 bool WriteTable(const GroupEntry* first) {
   return ReplaceTextFile(ActivePath(), [first](platform::TextFile& f) {
-    for (const GroupEntry* g = first; g; g = g->Next) platform::TextWriteLine(f, ActiveLine(*g));
+    // One line buffer for all the lines: a table of 100,000 groups is
+    // written without an allocation per line.
+    std::string line;
+    for (const GroupEntry* g = first; g; g = g->Next) {
+      line.clear();
+      AppendActiveLine(&line, *g);
+      platform::TextWriteLine(f, line);
+    }
   });
 }
 
@@ -239,8 +266,9 @@ bool RaiseHigh(GroupEntry& group) {
 }
 
 std::string ActiveLine(const GroupEntry& group) {
-  return group.Name + ";" + group.Distribution + ";" + ArticleNumberText(group.Expire) + ";" +
-         ArticleNumberText(group.Low) + ";" + ArticleNumberText(group.High);
+  std::string line;
+  AppendActiveLine(&line, group);
+  return line;
 }
 
 bool WriteActive() {
