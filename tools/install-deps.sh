@@ -25,7 +25,9 @@ done
 if ! installed inn2; then
   apt_install inn2 || true
   if ! installed inn2; then
-    if [ -f /etc/news/inn.conf ] && ! grep -q '^domain:' /etc/news/inn.conf; then
+    # A "domain:" line without a value counts as none.
+    if [ -f /etc/news/inn.conf ] && ! grep -q '^domain:[[:space:]]*[^[:space:]]' /etc/news/inn.conf; then
+      $SUDO sed -i '/^domain:/d' /etc/news/inn.conf
       echo 'domain: localdomain' | $SUDO tee -a /etc/news/inn.conf > /dev/null
     fi
     DEBIAN_FRONTEND=noninteractive $SUDO dpkg --configure -a
