@@ -44,8 +44,9 @@ void AppendBatchLine(std::string_view system, const std::string& line) {
   std::string path = BatchPath(system);
   platform::TextFile f;
   FdAssign(f, path);
-  bool opened = FileExists(path) ? FdAppend(f) : FdRewrite(f);
-  if (!opened) EndRun();
+  // Created and appended to in one step: two postings queueing to a new
+  // batch file at the same time must not empty each other's line.
+  if (!FdReport(static_cast<int16_t>(platform::TextAppendOrCreate(f)), f.name, kAppending)) EndRun();
   platform::TextWriteLine(f, line);
   if (!FdClose(f)) EndRun();
 }

@@ -119,6 +119,10 @@ int TextRewritePrivate(TextFile& f) {
   return kOk;
 }
 
+int TextAppendOrCreate(TextFile& f) {
+  return Open(f, O_WRONLY | O_APPEND | O_CREAT, FileMode::kOutput);
+}
+
 int TextAppend(TextFile& f) {
   return Open(f, O_WRONLY | O_APPEND, FileMode::kOutput);
 }

@@ -29,6 +29,10 @@ struct TextFile {
 int TextReset(TextFile& f);    // opens an existing file for reading
 int TextRewrite(TextFile& f);  // creates or empties a file for writing
 int TextAppend(TextFile& f);   // opens an existing file for writing at its end
+// Opens a file for writing at its end, creating it when it is missing; a
+// file another program creates at the same moment is appended to, never
+// emptied.
+int TextAppendOrCreate(TextFile& f);
 // Creates a file that must not exist yet (80, file exists, when it does),
 // so that nothing already stored is ever written over.
 int TextCreateNew(TextFile& f);
