@@ -11,7 +11,7 @@
 #include "platform/text_file.h"
 
 bool ShowColorFile(std::string_view name) {
-  std::string path = Cut(name, kPathCapacity);
+  std::string path(name);
   ColorWrite(0, 0, kWhite, 0, "", kNothing);
   platform::SearchRec rec;
   int64_t total = 0;

@@ -96,10 +96,11 @@ TEST_F(ColorFileTest, MissingFileIsReportedByTheFileDiagnostic) {
   EXPECT_EQ(screen_.Take(), "Error: File Not Found: Opening " + path + "\n");
 }
 
-TEST_F(ColorFileTest, NameIsCutTo66Characters) {
+TEST_F(ColorFileTest, ALongNameIsNotCut) {
   testsupport::ScopedEnv drive("DRELLO_DRIVE_T", dir_.path().c_str());
   std::string name = std::string(59, 'c') + ".txt";  // "T:\\" and this make 66
-  dir_.WriteFile(name, "shown\r\n");
+  dir_.WriteFile(name, "another file\r\n");
+  dir_.WriteFile(name + "more", "shown\r\n");
   EXPECT_TRUE(ShowColorFile("T:\\" + name + "more"));
   EXPECT_EQ(screen_.Take(), "\nshown\n");
 }

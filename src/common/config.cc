@@ -10,6 +10,9 @@
 
 namespace {
 
+// Lines are read whole, so that a path value keeps its whole length.
+constexpr size_t kConfigLineCapacity = 1 << 20;
+
 int start_foreground = 7, start_background = 0;
 
 void ConfigExit() {
@@ -58,13 +61,16 @@ void NotFoundScreen() {
 
 }  // namespace
 
-void ApplyConfigLine(std::string_view line) {
+void ApplyConfigLine(std::string_view whole_line) {
   using namespace config;
+  // A line is read as a text of 255 characters; only a path keeps the whole
+  // rest of its line, as a cut path would name another file.
+  std::string_view line = whole_line.substr(0, kTextCapacity);
   size_t semi = line.find(';');
   if (semi == std::string_view::npos) return;
   std::string key = UpperCase(line.substr(0, semi));
   std::string_view value = line.substr(semi + 1);
-  auto path = [&] { return Cut(value, kPathCapacity); };
+  auto path = [&] { return std::string(whole_line.substr(semi + 1)); };
   auto text = [&] { return Cut(value, kTextCapacity); };
   auto first = [&](char fallback) { return value.empty() ? fallback : value[0]; };
   if (key == "SYSNAME") SYSNAME = text();
@@ -105,7 +111,7 @@ void LoadConfiguration() {
   platform::AddExitStep(ConfigExit);
   SetDefaults();
 
-  std::string dir = Cut(platform::GetEnv("DRELLO"), kPathCapacity);
+  std::string dir = platform::GetEnv("DRELLO");
   std::string candidate = ToDosPath(dir + "|drello.cfg");
   if (!dir.empty() && FileExists(candidate)) {
     ConfigPath = candidate;
@@ -121,7 +127,7 @@ void LoadConfiguration() {
   USER = Cut(platform::GetEnv("USER"), kTextCapacity);
   std::string line;
   while (!platform::TextEof(f)) {
-    platform::TextReadLine(f, &line, kTextCapacity);
+    platform::TextReadLine(f, &line, kConfigLineCapacity);
     ApplyConfigLine(line);
   }
   if (!FdClose(f)) platform::Halt(14);

@@ -83,7 +83,6 @@ std::string Newsfrom() { return config::NEWSFROM; }
 std::string Smarthost() { return config::SMARTHOST; }
 std::string Organization() { return config::ORGANIZATION; }
 
-const std::string k70 = std::string(70, 'p');
 const std::string k150 = std::string(150, 'i');
 const std::string k300 = std::string(300, 'o');
 
@@ -129,9 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadRuleCase{"ServeraliasNothing", {"serveralias;"}, Serveralias, " "},
         ReadRuleCase{"OinitKeeps100", {"oinit;" + k150}, Oinit, k150.substr(0, 100)},
         ReadRuleCase{"IinitKeeps100", {"iinit;" + k150}, Iinit, k150.substr(0, 100)},
-        ReadRuleCase{"PathKeeps66", {"spool;" + k70}, Spool, k70.substr(0, 66)},
-        ReadRuleCase{"EditorPathKeeps66", {"epath;" + k70}, Epath, k70.substr(0, 66)},
-        ReadRuleCase{"TextKeeps255", {"organization;" + k300}, Organization, k300.substr(0, 255)},
+        ReadRuleCase{"PathKeptWhole", {"spool;" + k300}, Spool, k300},
+        ReadRuleCase{"EditorPathKeptWhole", {"epath;" + k300}, Epath, k300},
+        // A line is read as 255 characters; only a path takes the whole line.
+        ReadRuleCase{"TextKeepsTheLinesFirst255", {"organization;" + k300}, Organization, k300.substr(0, 242)},
         ReadRuleCase{"TemplateReplaced", {"newsfrom;%L@marmot"}, Newsfrom, "%L@marmot"},
         ReadRuleCase{"TemplateDefault", {"sysname;x"}, Newsfrom, "%L@%H (%N)"},
         ReadRuleCase{"SmarthostDefault", {}, Smarthost, "@@@"}),
@@ -483,7 +483,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"LastSysnameLineWins", {}, "sysname;\r\n", {}, {"no domain system name in config file"}, 15},
         CheckCase{"FirstUserLineWins", {}, "user;\r\n", {}, {}, 0},
         CheckCase{"LineFeedLineEnds", {"port"}, "port;1\nnews;x\nsysname;y", {}, {}, 0},
-        CheckCase{"TextEndsAtCtrlZ", {"port"}, "\x1a" "port;1\r\n", {}, {"no modem port in config file"}, 22},
+        CheckCase{"CtrlZInsideTheFileIsAByte", {"port"}, "\x1a" "port;1\r\n", {}, {"no modem port in config file"}, 22},
+        CheckCase{"CtrlZAsTheLastByteIsNoText", {"port"}, "port;1\r\n\x1a", {}, {}, 0},
         CheckCase{"VeryLongLines", {}, "organization;" + std::string(5000, 'o') + "\r\n" + std::string(70000, ';') +
                                            "\r\n",
                   {}, {}, 0},

@@ -2,19 +2,15 @@
 
 #include "common/console.h"
 #include "common/text.h"
-
-namespace {
-
-constexpr size_t kFileNameCapacity = 79;
-
-}  // namespace
+#include "platform/dos_error.h"
 
 void StartFdlib() { StartupNote("StartUp: <fdlib> Initialization"); }
 
 void FdAssign(platform::TextFile& f, std::string_view name) {
   if (f.mode != platform::FileMode::kClosed) platform::TextClose(f);
   f = platform::TextFile();
-  f.name = Cut(Cut(name, kPathCapacity), kFileNameCapacity);
+  // The whole name: a cut one would name another file.
+  f.name = std::string(name);
 }
 
 bool FdReset(platform::TextFile& f) {
@@ -49,6 +45,7 @@ std::string FdErrorText(int16_t code) {
     case 10: return "Invalid Environment";
     case 11: return "Invalid Format";
     case 18: return "No More Files";
+    case platform::kPathTooLong: return "Path Too Long";
     case kCreateModeError: return "Create Request: Create call returns non output mode";
     case kOpenModeError: return "Open Request: Open call returns non opened mode";
     case kAlreadyClosed: return "Close Request: File Already Closed";
@@ -59,7 +56,6 @@ std::string FdErrorText(int16_t code) {
 bool FdReport(int16_t code, std::string_view name, uint8_t action) {
   static const char* const kWords[] = {"Opening ", "Rewriting ", "Closing ", "Appending "};
   std::string shown(name.substr(0, name.find('\0')));
-  shown = Cut(shown, kPathCapacity);
   if (code == 0) return true;
   std::string word = action < 4 ? kWords[action] : "";
   ColorWrite(0, 0, kLightRed, 0, "Error: " + FdErrorText(code) + ": " + word + shown, kLineEnd);

@@ -96,7 +96,7 @@ TEST_F(FdlibTest, SuccessfulOperationsShowNothing) {
   EXPECT_EQ(ReadLine(f), "first");
   ASSERT_TRUE(FdClose(f));
   EXPECT_EQ(screen_.Take(), "");
-  EXPECT_EQ(dir_.ReadFile("new.txt"), "first\r\n");
+  EXPECT_EQ(dir_.ReadFile("new.txt"), "first\n");
 }
 
 TEST_F(FdlibTest, AppendKeepsTheEarlierContents) {
@@ -106,7 +106,7 @@ TEST_F(FdlibTest, AppendKeepsTheEarlierContents) {
   ASSERT_TRUE(FdAppend(f));
   platform::TextWriteLine(f, "two");
   ASSERT_TRUE(FdClose(f));
-  EXPECT_EQ(dir_.ReadFile("log.txt"), "one\r\ntwo\r\n");
+  EXPECT_EQ(dir_.ReadFile("log.txt"), "one\r\ntwo\n");
   EXPECT_EQ(screen_.Take(), "");
 }
 
@@ -127,21 +127,35 @@ TEST_F(FdlibTest, RewriteEmptiesAnExistingFile) {
   EXPECT_EQ(dir_.ReadFile("old.txt"), "");
 }
 
-TEST_F(FdlibTest, ANameOf70CharactersIsCutTo66) {
-  // "T:\" and 63 characters make the 66 that are bound; four more are cut.
+TEST_F(FdlibTest, ALongNameIsBoundWhole) {
+  // A cut name would open another file: the one named by its first 66
+  // characters here.
   std::string name66 = std::string(59, 'n') + ".txt";
   std::string path70 = "T:\\" + name66 + "abcd";
-  ASSERT_EQ(path70.size(), 70u);
+  dir_.WriteFile(name66, "another file\r\n");
   platform::TextFile f;
   FdAssign(f, path70);
-  EXPECT_EQ(f.name, "T:\\" + name66);
+  EXPECT_EQ(f.name, path70);
   EXPECT_FALSE(FdReset(f));
-  EXPECT_EQ(screen_.Take(), "Error: File Not Found: Opening T:\\" + name66 + "\n");
-  dir_.WriteFile(name66, "short name\r\n");
-  FdAssign(f, path70);
+  EXPECT_EQ(screen_.Take(), "Error: File Not Found: Opening " + path70 + "\n");
+  dir_.WriteFile(name66 + "abcd", "long name\r\n");
   ASSERT_TRUE(FdReset(f));
-  EXPECT_EQ(ReadLine(f), "short name");
+  EXPECT_EQ(ReadLine(f), "long name");
   EXPECT_TRUE(FdClose(f));
+}
+
+TEST_F(FdlibTest, APathLongerThanTheHostTakesIsReportedSo) {
+  // The line shown keeps the console's width of 255 characters.
+  auto shown = [](const std::string& line) { return line.substr(0, 255) + "\n"; };
+  platform::TextFile f;
+  FdAssign(f, dir_ / std::string(300, 'n'));  // one name too long
+  EXPECT_FALSE(FdRewrite(f));
+  EXPECT_EQ(screen_.Take(), shown("Error: Path Too Long: Rewriting " + (dir_ / std::string(300, 'n'))));
+  std::string deep;
+  for (int i = 0; i < 20; ++i) deep += "/" + std::string(250, 'd');
+  FdAssign(f, deep + "/x");  // 5,000 characters in all
+  EXPECT_FALSE(FdReset(f));
+  EXPECT_EQ(screen_.Take(), shown("Error: Path Too Long: Opening " + deep + "/x"));
 }
 
 TEST_F(FdlibTest, AssignOfAnOpenVariableBindsTheNewNameClosed) {
@@ -199,12 +213,12 @@ TEST(FdReport, OneLinePerFailureWithTheOperationWord) {
   EXPECT_EQ(screen.Take(), "");
 }
 
-TEST(FdReport, NameEndsAtAZeroByteAndAt66Characters) {
+TEST(FdReport, NameEndsAtAZeroByteAndIsNotCut) {
   CapturedScreen screen;
   FdReport(2, std::string("abc\0def", 7), kOpening);
   EXPECT_EQ(screen.Take(), "Error: File Not Found: Opening abc\n");
   FdReport(2, std::string(70, 'x'), kOpening);
-  EXPECT_EQ(screen.Take(), "Error: File Not Found: Opening " + std::string(66, 'x') + "\n");
+  EXPECT_EQ(screen.Take(), "Error: File Not Found: Opening " + std::string(70, 'x') + "\n");
 }
 
 TEST(FdReport, LineIsLightRedOnBlack) {

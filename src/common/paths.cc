@@ -6,7 +6,7 @@
 #include "platform/files.h"
 
 char SwitchChar = '/';
-char PathSeparator = '\\';
+char PathSeparator = '/';
 
 namespace {
 
@@ -27,13 +27,19 @@ void StartPaths() {
 void StartFileLocation() {}
 
 std::string ToDosPath(std::string_view text) {
-  std::string out = Cut(text, kPathCapacity);
+  std::string out(text);
   for (char& c : out)
     if (c == '|') c = PathSeparator;
   return out;
 }
 
-bool FileExists(std::string_view path) { return CanOpen(Cut(path, kPathCapacity)); }
+std::string InDirectory(std::string_view directory, std::string_view name) {
+  std::string out(directory);
+  if (!out.empty() && out.back() != '/' && out.back() != '\\') out += PathSeparator;
+  return out + std::string(name);
+}
+
+bool FileExists(std::string_view path) { return CanOpen(path); }
 
 uint16_t DosVersion() { return static_cast<uint16_t>(platform::DosVersion()); }
 
@@ -48,12 +54,15 @@ bool SearchFile(std::string_view name, std::string* path) {
   if (end == kNotFound) return false;
 
   if (DosVersion() >= 0x0300 && static_cast<size_t>(end) + 4 < block.size()) {
-    const char* program = block.data() + end + 4;
-    size_t room = block.size() - (end + 4);
-    uint16_t len = SearchBytes(program, static_cast<uint16_t>(room < 100 ? room : 100), "\0", 1);
-    if (len != kNotFound) {
-      std::string candidate = WithBackslash(DirectoryOf(std::string_view(program, len))) + bare;
-      if (CanOpen(candidate)) {
+    // The program's path is taken whole, however deep the folder it lies in.
+    std::string_view program(block.data() + end + 4, block.size() - (end + 4));
+    size_t len = program.find('\0');
+    if (len != std::string_view::npos) {
+      program = program.substr(0, len);
+      size_t last = program.find_last_of("/\\");
+      std::string_view directory = last == std::string_view::npos ? std::string_view() : program.substr(0, last + 1);
+      std::string candidate = InDirectory(directory, bare);
+      if (!directory.empty() && CanOpen(candidate)) {
         *path = candidate;
         return true;
       }
@@ -79,7 +88,7 @@ bool SearchFile(std::string_view name, std::string* path) {
       size_t stop = i;
       while (stop < block.size() && block[stop] != platform::kPathListSeparator && block[stop] != '\0') ++stop;
       if (stop > i) {
-        std::string candidate = WithBackslash(block.substr(i, stop - i)) + bare;
+        std::string candidate = InDirectory(block.substr(i, stop - i), bare);
         if (CanOpen(candidate)) {
           *path = candidate;
           return true;

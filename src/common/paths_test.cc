@@ -34,17 +34,31 @@ TEST(Paths, SwitchCharacterDashGivesTheSlashSeparator) {
   EXPECT_EQ(PathSeparator, '/');
 }
 
-TEST(Paths, ToDosPathReplacesEveryBarAndKeeps66Characters) {
+TEST(Paths, ToDosPathReplacesEveryBarAndCutsNothing) {
   StartPaths();
-  EXPECT_EQ(ToDosPath("C:\\DRELLO|news|active"), "C:\\DRELLO/news/active");
+  EXPECT_EQ(ToDosPath("/srv/drello|news|active"), "/srv/drello/news/active");
   EXPECT_EQ(ToDosPath("|"), "/");
   EXPECT_EQ(ToDosPath(""), "");
-  std::string text;
-  for (int i = 0; i < 16; ++i) text += "abc|";  // 64 characters
-  text += "defghijklmnopqr";                     // 79
-  EXPECT_EQ(ToDosPath(text), ToDosPath(text.substr(0, 66)));
-  ASSERT_EQ(ToDosPath(text).size(), 66u);
-  EXPECT_EQ(ToDosPath(text).find('|'), std::string::npos);
+  std::string text, path;
+  for (int i = 0; i < 40; ++i) {
+    text += "abc|";
+    path += "abc/";
+  }
+  EXPECT_EQ(ToDosPath(text + "end"), path + "end");  // 163 characters, whole
+}
+
+TEST(Paths, InDirectoryAddsOneSeparator) {
+  StartPaths();
+  struct {
+    const char* directory;
+    const char* expected;
+  } cases[] = {
+      {"/srv/drello", "/srv/drello/drello.cfg"},
+      {"/srv/drello/", "/srv/drello/drello.cfg"},
+      {"C:\\TOOLS\\", "C:\\TOOLS\\drello.cfg"},
+      {"", "drello.cfg"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InDirectory(c.directory, "drello.cfg"), c.expected) << c.directory;
 }
 
 TEST(Paths, DosVersionIsFive) { EXPECT_EQ(DosVersion(), 5 * 256 + 0); }
@@ -79,13 +93,13 @@ TEST_F(FileExistsTest, AReadOnlyFileIsFoundAnUnreadableOneIsNot) {
   EXPECT_FALSE(FileExists("T:\\secret.cfg"));
 }
 
-TEST_F(FileExistsTest, PathIsCutTo66Characters) {
+TEST_F(FileExistsTest, ALongPathIsTakenWhole) {
   std::string name63 = std::string(59, 'f') + ".cfg";
   dir_.WriteFile(name63, "x");
-  EXPECT_TRUE(FileExists("T:\\" + name63 + "IGNORED"));
-  dir_.WriteFile(name63 + "X", "x");
-  std::filesystem::remove(dir_ / name63);
-  EXPECT_FALSE(FileExists("T:\\" + name63 + "X"));  // names the 66-character path, which is gone
+  EXPECT_FALSE(FileExists("T:\\" + name63 + "IGNORED"));  // a cut would have found name63
+  std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e');
+  dir_.WriteFile(deep + "/drello.cfg", "x");
+  EXPECT_TRUE(FileExists(dir_ / (deep + "/drello.cfg")));
 }
 
 // Three scratch directories (cwd, bin, and p1/p2 for PATH), the working
@@ -98,14 +112,9 @@ class SearchFileTest : public ::testing::Test {
   }
   void TearDown() override { platform::SetEnvironmentBlockForTest(real_block_); }
 
-  // The program's path as the block holds it: with backslashes.
-  std::string ProgramPath() const {
-    std::string path = dir_ / "bin/ARTSEND";
-    for (char& c : path)
-      if (c == '/') c = '\\';
-    return path;
-  }
-  std::string ProgramDir() const { return ProgramPath().substr(0, ProgramPath().rfind('\\')); }
+  // The program's path as the block holds it: as it lies on disk.
+  std::string ProgramPath() const { return dir_ / "bin/ARTSEND"; }
+  std::string ProgramDir() const { return dir_ / "bin"; }
 
   // A DOS environment block: the variables, a zero, the count 1, the program's path.
   void UseEnvironment(const std::vector<std::string>& variables) {
@@ -143,7 +152,7 @@ TEST_F(SearchFileTest, ProgramDirectoryComesBeforePath) {
   UseEnvironment({"PATH=" + (dir_ / "p1")});
   std::string path;
   EXPECT_TRUE(SearchFile("drello.cfg", &path));
-  EXPECT_EQ(path, ProgramDir() + "\\drello.cfg");
+  EXPECT_EQ(path, ProgramDir() + "/drello.cfg");
   EXPECT_TRUE(FileExists(path));
 }
 
@@ -153,7 +162,7 @@ TEST_F(SearchFileTest, PathEntriesFromLeftToRightSkippingEmptyOnes) {
   UseEnvironment({"PATH=" + (dir_ / "empty") + "::" + (dir_ / "p2") + ":" + (dir_ / "p1")});
   std::string path;
   EXPECT_TRUE(SearchFile("drello.cfg", &path));
-  EXPECT_EQ(path, (dir_ / "p2") + "\\drello.cfg");
+  EXPECT_EQ(path, (dir_ / "p2") + "/drello.cfg");
   EXPECT_TRUE(FileExists(path));
 }
 
@@ -187,7 +196,7 @@ TEST_F(SearchFileTest, AVariableWhoseNameEndsInPathIsNotSearched) {
   Put("p2");
   UseEnvironment({"MYPATH=" + (dir_ / "p1"), "PATH=" + (dir_ / "p2")});
   EXPECT_TRUE(SearchFile("drello.cfg", &path));
-  EXPECT_EQ(path, (dir_ / "p2") + "\\drello.cfg");
+  EXPECT_EQ(path, (dir_ / "p2") + "/drello.cfg");
 }
 
 TEST_F(SearchFileTest, AValueHoldingPathIsNotTheVariable) {
@@ -202,7 +211,7 @@ TEST_F(SearchFileTest, PathAsTheFirstVariableOfTheBlock) {
   std::string path;
   UseEnvironment({"PATH=" + (dir_ / "p1"), "USER=jim"});
   EXPECT_TRUE(SearchFile("drello.cfg", &path));
-  EXPECT_EQ(path, (dir_ / "p1") + "\\drello.cfg");
+  EXPECT_EQ(path, (dir_ / "p1") + "/drello.cfg");
 }
 
 TEST_F(SearchFileTest, NotFoundGivesTheBareName) {
@@ -229,7 +238,7 @@ TEST_F(SearchFileTest, DirectoriesAndUnreadableFilesAreSkipped) {
   if (!user.active()) GTEST_SKIP() << "cannot act as an ordinary user";
   std::string path;
   EXPECT_TRUE(SearchFile("drello.cfg", &path));
-  EXPECT_EQ(path, (dir_ / "p2") + "\\drello.cfg");
+  EXPECT_EQ(path, (dir_ / "p2") + "/drello.cfg");
 }
 
 TEST_F(SearchFileTest, AReadOnlyFileIsFound) {
@@ -241,7 +250,7 @@ TEST_F(SearchFileTest, AReadOnlyFileIsFound) {
   if (!user.active()) GTEST_SKIP() << "cannot act as an ordinary user";
   std::string path;
   EXPECT_TRUE(SearchFile("drello.cfg", &path));
-  EXPECT_EQ(path, (dir_ / "p1") + "\\drello.cfg");
+  EXPECT_EQ(path, (dir_ / "p1") + "/drello.cfg");
 }
 
 TEST_F(SearchFileTest, AnEmptyNameIsNeverFound) {
@@ -262,14 +271,24 @@ TEST_F(SearchFileTest, ABlockWithoutItsEndFindsOnlyTheCurrentDirectory) {
   EXPECT_EQ(path, "drello.cfg");
 }
 
-TEST_F(SearchFileTest, AProgramPathWithoutItsZeroWithin100BytesIsPassedOver) {
+TEST_F(SearchFileTest, AProgramInADeepFolderIsFoundBeside) {
+  std::string deep = "bin/" + std::string(120, 'd');
+  Put(deep);
+  std::string block = std::string("\0\0\1\0", 4) + (dir_ / (deep + "/ARTSEND")) + '\0';
+  platform::SetEnvironmentBlockForTest(block);
+  std::string path;
+  EXPECT_TRUE(SearchFile("drello.cfg", &path));
+  EXPECT_EQ(path, dir_ / (deep + "/drello.cfg"));
+}
+
+TEST_F(SearchFileTest, AProgramPathWithoutItsZeroIsPassedOver) {
   Put("bin");
   Put("p1");
   std::string block = "PATH=" + (dir_ / "p1") + std::string("\0\0\1\0", 4) + ProgramPath();
-  platform::SetEnvironmentBlockForTest(block + std::string(120, 'x'));
+  platform::SetEnvironmentBlockForTest(block);
   std::string path;
   EXPECT_TRUE(SearchFile("drello.cfg", &path));
-  EXPECT_EQ(path, (dir_ / "p1") + "\\drello.cfg");
+  EXPECT_EQ(path, (dir_ / "p1") + "/drello.cfg");
 }
 
 TEST_F(SearchFileTest, TheRealEnvironmentEndsWithThisProgramsPath) {
@@ -279,8 +298,8 @@ TEST_F(SearchFileTest, TheRealEnvironmentEndsWithThisProgramsPath) {
   std::string program = block.substr(end + 4);
   program = program.substr(0, program.find('\0'));
   ASSERT_FALSE(program.empty());
-  EXPECT_EQ(program.find('/'), std::string::npos) << program;
-  EXPECT_EQ(program.substr(program.rfind('\\') + 1), "common_test");
+  EXPECT_EQ(program.find('\\'), std::string::npos) << program;
+  EXPECT_EQ(program.substr(program.rfind('/') + 1), "common_test");
 }
 
 }  // namespace

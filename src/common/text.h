@@ -11,7 +11,6 @@
 
 // Recurring capacities.
 constexpr size_t kTextCapacity = 255;
-constexpr size_t kPathCapacity = 66;
 constexpr size_t kLineCapacity = 80;
 constexpr size_t kGroupNameCapacity = 60;
 

@@ -6,19 +6,14 @@
 #include "common/config.h"
 #include "common/console.h"
 #include "common/text.h"
+#include "common/paths.h"
 #include "news/active.h"
+#include "news/article_path.h"
 #include "platform/dos_error.h"
 #include "platform/exit_chain.h"
 #include "platform/files.h"
 #include "platform/folder.h"
 #include "platform/screen.h"
-
-std::string GroupRelativePath(std::string_view group_name) {
-  std::string path(group_name);
-  for (char& c : path)
-    if (c == '.') c = '\\';
-  return path;
-}
 
 bool DirectoryExists(const std::string& directory) {
   std::string here = platform::CurrentDirectory();
@@ -44,16 +39,10 @@ void CreateDirectory(const std::string& directory) {
   platform::Halt(0);
 }
 
-void MakeGroupDirectory(std::string_view relative_path) {
-  std::string prefix = config::NEWS + "\\";
-  std::string_view rest = relative_path;
-  for (size_t slash = rest.find('\\'); slash != std::string_view::npos; slash = rest.find('\\')) {
-    std::string component(rest.substr(0, slash));
-    rest.remove_prefix(slash + 1);
-    CreateDirectory(prefix + component);
-    prefix += component + "\\";
-  }
-  CreateDirectory(prefix + std::string(rest));
+void MakeGroupDirectory(std::string_view folder) {
+  for (size_t bar = folder.find('|'); bar != std::string_view::npos; bar = folder.find('|', bar + 1))
+    CreateDirectory(ToDosPath(config::NEWS + "|" + std::string(folder.substr(0, bar))));
+  CreateDirectory(ToDosPath(config::NEWS + "|" + std::string(folder)));
 }
 
 namespace {
@@ -149,12 +138,14 @@ void MakeGroupDirectories() {
   NewsTree tree;
   bool fast = tree.Open();
   for (const GroupEntry* g = GroupList; g; g = g->Next) {
-    std::string_view name = g->Name;
+    // The group's folder below NEWS in the "|" form, one level per part.
+    const std::string folder = GroupFolder(g->Name);
+    std::string_view name = folder;
     // Each level: its path below NEWS as the group spells it, and as shown.
-    std::string relative, shown = config::NEWS;
+    std::string relative, shown;
     bool plain = true;
     for (size_t from = 0; fast && plain;) {
-      size_t dot = name.find('.', from);
+      size_t dot = name.find('|', from);
       std::string_view level = name.substr(from, dot == std::string_view::npos ? dot : dot - from);
       plain = PlainLevel(level);
       if (dot == std::string_view::npos) break;
@@ -164,16 +155,15 @@ void MakeGroupDirectories() {
       // Names the tree cannot follow, and every group after them, go the
       // long way: each level asked for by its full path.
       fast = false;
-      MakeGroupDirectory(GroupRelativePath(g->Name));
+      MakeGroupDirectory(folder);
       continue;
     }
     for (size_t from = 0;;) {
-      size_t dot = name.find('.', from);
+      size_t dot = name.find('|', from);
       std::string_view level = name.substr(from, dot == std::string_view::npos ? dot : dot - from);
       if (!relative.empty()) relative += '/';
       relative += level;
-      shown += '\\';
-      shown += level;
+      shown = ToDosPath(config::NEWS + "|" + std::string(name.substr(0, dot)));
       if (!fast || !tree.Level(relative, shown)) {
         fast = false;
         CreateDirectory(shown);

@@ -1,16 +1,14 @@
 // grpdirs: makes sure every newsgroup of the active file has its directory
 // below the news directory, creating each missing level of the dotted name
-// (comp.sys.ibm: NEWS\comp, NEWS\comp\sys, NEWS\comp\sys\ibm).
+// (comp.sys.ibm: NEWS/comp, NEWS/comp/sys, NEWS/comp/sys/ibm).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-// The group's directory relative to NEWS: every "." made a "\".
-std::string GroupRelativePath(std::string_view group_name);
-
-// Creates every level of one group's directory, parents first.
-void MakeGroupDirectory(std::string_view relative_path);
+// Creates every level of one group's directory, parents first; folder is
+// relative to NEWS in the "|" form (GroupFolder).
+void MakeGroupDirectory(std::string_view folder);
 
 // Reports an existing directory, or creates it and reports the outcome; a
 // failure ends the program with exit code 0.

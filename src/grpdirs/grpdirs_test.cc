@@ -15,7 +15,7 @@ using news_test::Site;
 std::string Expect(const Site& site, const std::vector<std::string>& lines) {
   std::string text;
   for (std::string line : lines) {
-    if (size_t at = line.find("N\\"); at != std::string::npos) line.replace(at, 1, site / "news");
+    if (size_t at = line.find("N/"); at != std::string::npos) line.replace(at, 1, site / "news");
     text += line + "\n";
   }
   return text;
@@ -28,13 +28,13 @@ TEST(Grpdirs, FirstRunCreatesEveryLevelSecondRunFindsThem) {
   testsupport::RunResult run = RunProgram(site, "grpdirs");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, Expect(site, {
-                                         "Creating \"N\\comp\"... OK",
-                                         "Creating \"N\\comp\\sys\"... OK",
-                                         "Creating \"N\\comp\\sys\\ibm\"... OK",
-                                         "Directory \"N\\comp\" already exists.",
-                                         "Directory \"N\\comp\\sys\" already exists.",
-                                         "Creating \"N\\comp\\sys\\mac\"... OK",
-                                         "Creating \"N\\junk\"... OK",
+                                         "Creating \"N/comp\"... OK",
+                                         "Creating \"N/comp/sys\"... OK",
+                                         "Creating \"N/comp/sys/ibm\"... OK",
+                                         "Directory \"N/comp\" already exists.",
+                                         "Directory \"N/comp/sys\" already exists.",
+                                         "Creating \"N/comp/sys/mac\"... OK",
+                                         "Creating \"N/junk\"... OK",
                                      }));
   for (const char* dir : {"news/comp/sys/ibm", "news/comp/sys/mac", "news/junk"})
     EXPECT_TRUE(site.IsDirectory(dir)) << dir;
@@ -43,13 +43,13 @@ TEST(Grpdirs, FirstRunCreatesEveryLevelSecondRunFindsThem) {
   run = RunProgram(site, "grpdirs");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, Expect(site, {
-                                         "Directory \"N\\comp\" already exists.",
-                                         "Directory \"N\\comp\\sys\" already exists.",
-                                         "Directory \"N\\comp\\sys\\ibm\" already exists.",
-                                         "Directory \"N\\comp\" already exists.",
-                                         "Directory \"N\\comp\\sys\" already exists.",
-                                         "Directory \"N\\comp\\sys\\mac\" already exists.",
-                                         "Directory \"N\\junk\" already exists.",
+                                         "Directory \"N/comp\" already exists.",
+                                         "Directory \"N/comp/sys\" already exists.",
+                                         "Directory \"N/comp/sys/ibm\" already exists.",
+                                         "Directory \"N/comp\" already exists.",
+                                         "Directory \"N/comp/sys\" already exists.",
+                                         "Directory \"N/comp/sys/mac\" already exists.",
+                                         "Directory \"N/junk\" already exists.",
                                      }));
   // grpdirs never rewrites the active file.
   EXPECT_EQ(site.ReadFile("lib/news/active"), active);
@@ -62,11 +62,11 @@ TEST(Grpdirs, FailuresEndTheRunWithCodeZero) {
     std::vector<std::string> output;
   } cases[] = {
       {"no news folder", [](const Site& s) { std::filesystem::remove_all(s / "news"); },
-       {"Creating \"N\\a\"... FAILED. Error 3"}},
+       {"Creating \"N/a\"... FAILED. Error 3"}},
       {"a file where a folder should be", [](const Site& s) { s.WriteFile("news/b", "not a folder"); },
-       {"Creating \"N\\a\"... OK", "Creating \"N\\a\\x\"... OK", "Creating \"N\\b\"... FAILED. Error 5"}},
+       {"Creating \"N/a\"... OK", "Creating \"N/a/x\"... OK", "Creating \"N/b\"... FAILED. Error 5"}},
       {"a file below the group's parent", [](const Site& s) { s.MakeDir("news/a"); s.WriteFile("news/a/x", ""); },
-       {"Directory \"N\\a\" already exists.", "Creating \"N\\a\\x\"... FAILED. Error 5"}},
+       {"Directory \"N/a\" already exists.", "Creating \"N/a/x\"... FAILED. Error 5"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,7 +90,7 @@ TEST(Grpdirs, StartUpFailuresComeFirst) {
       {"no active file", nullptr, "Subject:\n", "\nError: No @/lib/news/active file found. \n"},
       {"bad active line", "a;w;1;2;3\nb;w;x;0;0\n", "Subject:\n",
        "\nError: Bad conversion of expire variable, Line 2\n"},
-      {"no headers file", "a;w;1;2;3\n", nullptr, "Error: File Not Found: Opening @/lib\\news\\headers\n"},
+      {"no headers file", "a;w;1;2;3\n", nullptr, "Error: File Not Found: Opening @/lib/news/headers\n"},
       {"bad colours", "a;w;1;2;3\n", "COL;x;4\n", "Error: Bad format of lowcolour variable in \"headers\" file\n"},
   };
   for (const Case& c : cases) {
@@ -119,29 +119,77 @@ TEST(Grpdirs, NamesAndFoldersThatNeedCare) {
   testsupport::RunResult run = RunProgram(site, "grpdirs");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, Expect(site, {
-                                         "Directory \"N\\comp\" already exists.",
-                                         "Creating \"N\\comp\\x\"... OK",
-                                         "Directory \"N\\Comp\" already exists.",
-                                         "Creating \"N\\Comp\\y\"... OK",
-                                         "Directory \"N\\comp\" already exists.",
-                                         "Directory \"N\\comp\\y\" already exists.",
-                                         "Creating \"N\\single\"... OK",
+                                         "Directory \"N/comp\" already exists.",
+                                         "Creating \"N/comp/x\"... OK",
+                                         "Directory \"N/Comp\" already exists.",
+                                         "Creating \"N/Comp/y\"... OK",
+                                         "Directory \"N/comp\" already exists.",
+                                         "Directory \"N/comp/y\" already exists.",
+                                         "Creating \"N/single\"... OK",
                                      }));
   EXPECT_TRUE(site.IsDirectory("news/Comp/x"));
   EXPECT_TRUE(site.IsDirectory("news/Comp/y"));
   EXPECT_FALSE(site.Exists("news/comp"));
 }
 
-TEST(Grpdirs, NewsValueEndingInASeparator) {
-  Site site;
+// Points the site's NEWS value at folder below the site.
+void SetNews(const Site& site, const std::string& folder) {
   std::string cfg = site.ReadFile("drello.cfg");
   cfg.replace(cfg.find("news;" + site.root() + "/news"), 5 + site.root().size() + 5,
-              "news;" + site.root() + "/news/");
+              "news;" + site.root() + "/" + folder);
   site.WriteFile("drello.cfg", cfg);
+}
+
+TEST(Grpdirs, SampleSitePathsUseSlashes) {
+  testsupport::TempDir dir;
+  testsupport::MakeSampleSite(dir.path());
+  testsupport::RunOptions options;
+  options.env = {"DRELLO=" + dir.path()};
+  options.cwd = dir.path();
+  testsupport::RunResult run = testsupport::RunProgram(testsupport::ProgramPath("grpdirs"), options);
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string n = dir / "news";
+  EXPECT_EQ(run.output, "Creating \"" + n + "/comp\"... OK\nCreating \"" + n + "/comp/sys\"... OK\n"
+                        "Creating \"" + n + "/comp/sys/ibm\"... OK\nDirectory \"" + n + "/comp\" already exists.\n"
+                        "Directory \"" + n + "/comp/sys\" already exists.\nCreating \"" + n + "/comp/sys/mac\"... OK\n"
+                        "Creating \"" + n + "/misc\"... OK\nCreating \"" + n + "/misc/test\"... OK\n"
+                        "Creating \"" + n + "/news\"... OK\nCreating \"" + n + "/news/announce\"... OK\n");
+  EXPECT_EQ(run.output.find('\\'), std::string::npos);
+}
+
+TEST(Grpdirs, NewsFolderWithADotAndASiteBelowADeepFolder) {
+  testsupport::TempDir outer;
+  const std::string deep(120, 'd');
+  outer.MakeDir(deep);
+  struct Case {
+    const char* name;
+    std::string base;  // where the site lies
+    const char* news;  // its news folder
+  } cases[] = {
+      {"a dot in NEWS", "", "news.d"},
+      {"a site below a 120-character folder", outer / deep, "news"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Site site(c.base);
+    site.MakeDir(c.news);
+    SetNews(site, c.news);
+    site.WriteFile("lib/news/active", "comp.sys;w;1;0;0\n");
+    testsupport::RunResult run = RunProgram(site, "grpdirs");
+    const std::string n = site / c.news;
+    EXPECT_EQ(run.output, "Creating \"" + n + "/comp\"... OK\nCreating \"" + n + "/comp/sys\"... OK\n");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(site.IsDirectory(std::string(c.news) + "/comp/sys"));
+  }
+}
+
+TEST(Grpdirs, NewsValueEndingInASeparator) {
+  Site site;
+  SetNews(site, "news/");
   site.WriteFile("lib/news/active", "a.b;w;1;0;0\n");
   testsupport::RunResult run = RunProgram(site, "grpdirs");
-  EXPECT_EQ(run.output, "Creating \"" + site.root() + "/news/\\a\"... OK\nCreating \"" + site.root() +
-                            "/news/\\a\\b\"... OK\n");
+  EXPECT_EQ(run.output, "Creating \"" + site.root() + "/news//a\"... OK\nCreating \"" + site.root() +
+                            "/news//a/b\"... OK\n");
   EXPECT_TRUE(site.IsDirectory("news/a/b"));
 }
 
@@ -175,11 +223,6 @@ TEST(Grpdirs, TenThousandGroups) {
   run = RunProgram(site, "grpdirs");
   EXPECT_EQ(count(run.output, " already exists.\n"), 30000u);
   EXPECT_EQ(count(run.output, "Creating"), 0u);
-}
-
-TEST(GroupRelativePath, DotsBecomeBackslashes) {
-  EXPECT_EQ(GroupRelativePath("comp.sys.ibm"), "comp\\sys\\ibm");
-  EXPECT_EQ(GroupRelativePath("junk"), "junk");
 }
 
 }  // namespace

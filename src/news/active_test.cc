@@ -123,7 +123,7 @@ TEST(ActiveFile, HundredThousandGroupsLoadLinkAndWriteBack) {
   std::string content;
   for (int i = 0; i < 100000; ++i)
     content += "h" + std::to_string(i % 37) + ".g" + std::to_string(i) + ";world;30;" + std::to_string(i) + ";" +
-               std::to_string(i * 3 + 70000) + "\r\n";
+               std::to_string(i * 3 + 70000) + "\n";
   site.WriteFile("lib/news/active", content);
   ASSERT_TRUE(ReadActive());
   int count = 0;
@@ -184,7 +184,7 @@ TEST(SaveActive, WritesBackOnlyWhenChanged) {
   FindGroup("misc.test")->High += 1;
   ActiveChanged = true;
   SaveActive();
-  EXPECT_EQ(site.ReadFile("lib/news/active"), "comp.sys.ibm;world;30;1;17\r\nmisc.test;local;7;0;65536\r\n");
+  EXPECT_EQ(site.ReadFile("lib/news/active"), "comp.sys.ibm;world;30;1;17\nmisc.test;local;7;0;65536\n");
   EXPECT_FALSE(site.Exists("lib/news/active.new"));
   EXPECT_EQ(console.Text(), "");
 }
@@ -289,14 +289,14 @@ TEST(SaveActiveProgram, RaisedGroupIsSavedAtExitAndOnlyThen) {
 
   run = RunProgram(site, "news_demo", {"raise", "comp.sys.ibm"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(site.ReadFile("lib/news/active"), "comp.sys.ibm;world;30;1;18\r\nmisc.test;local;7;0;0\r\n");
+  EXPECT_EQ(site.ReadFile("lib/news/active"), "comp.sys.ibm;world;30;1;18\nmisc.test;local;7;0;0\n");
 
   site.MakeDir("lib/news/active.new");
   run = RunProgram(site, "news_demo", {"raise", "misc.test"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, "misc.test;local;7;0;1\nError: Access Denied: Rewriting " + site.root() +
                             "/lib/news/active.new\n");
-  EXPECT_EQ(site.ReadFile("lib/news/active"), "comp.sys.ibm;world;30;1;18\r\nmisc.test;local;7;0;0\r\n");
+  EXPECT_EQ(site.ReadFile("lib/news/active"), "comp.sys.ibm;world;30;1;18\nmisc.test;local;7;0;0\n");
 }
 
 // A group at the 32-bit maximum takes no more articles; the other groups
@@ -308,7 +308,7 @@ TEST(SaveActiveProgram, GroupAtTheMaximumIsNotRaised) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, "a;w;1;1;18\nError: No more article numbers in full.\nb;w;1;1;4294967295\n");
   EXPECT_EQ(site.ReadFile("lib/news/active"),
-            "a;w;1;1;18\r\nfull;w;1;1;4294967295\r\nb;w;1;1;4294967295\r\n");
+            "a;w;1;1;18\nfull;w;1;1;4294967295\nb;w;1;1;4294967295\n");
 
   // Nothing raised: the file is not rewritten.
   site.WriteFile("lib/news/active", "full;w;1;1;4294967295\n");

@@ -4,11 +4,17 @@
 #include "common/paths.h"
 #include "news/article_number.h"
 
-std::string ArticlePath(const GroupEntry& group, uint32_t number) {
-  // Only the group name's dots become folders: a NEWS value may have dots
-  // of its own (/home/jim.doe/news).
-  std::string folder = group.Name;
+std::string GroupFolder(std::string_view group_name) {
+  std::string folder(group_name);
   for (char& c : folder)
     if (c == '.') c = '|';
-  return ToDosPath(config::NEWS + "|" + folder + "|" + ArticleNumberText(number));
+  return folder;
+}
+
+std::string GroupFolderPath(std::string_view group_name) {
+  return ToDosPath(config::NEWS + "|" + GroupFolder(group_name));
+}
+
+std::string ArticlePath(const GroupEntry& group, uint32_t number) {
+  return GroupFolderPath(group.Name) + PathSeparator + ArticleNumberText(number);
 }

@@ -5,6 +5,7 @@
 #include "common/config.h"
 #include "common/console.h"
 #include "common/fdlib.h"
+#include "common/paths.h"
 #include "common/text.h"
 #include "platform/exit_chain.h"
 #include "platform/text_file.h"
@@ -58,7 +59,7 @@ void AddEntry(std::string_view line) {
 
 }  // namespace
 
-std::string HeadersPath() { return config::LIBDIR + "\\news\\headers"; }
+std::string HeadersPath() { return ToDosPath(config::LIBDIR + "|news|headers"); }
 
 bool ReadHeaderSettings() {
   CaseSense = false;

@@ -91,7 +91,7 @@ TEST(HeaderSettings, MissingFileIsReported) {
   std::filesystem::remove(site / "lib/news/headers");
   EXPECT_FALSE(ReadHeaderSettings());
   // The path is written with backslashes, as the file wrappers were given it.
-  EXPECT_EQ(console.Text(), "Error: File Not Found: Opening " + site.root() + "/lib\\news\\headers\n");
+  EXPECT_EQ(console.Text(), "Error: File Not Found: Opening " + site.root() + "/lib/news/headers\n");
 }
 
 TEST(HeaderSettingsDeathTest, BadColourEndsTheProgramWithCodeZero) {

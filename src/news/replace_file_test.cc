@@ -19,7 +19,7 @@ TEST(ReplaceTextFile, NewContentReplacesOldAndNothingIsLeftBeside) {
   CapturedScreen console;
   site.WriteFile("lib/news/seq", "a much longer old content that must not survive in part\r\n");
   ASSERT_TRUE(ReplaceTextFile(site / "lib/news/seq", TwoLines));
-  EXPECT_EQ(site.ReadFile("lib/news/seq"), "one\r\ntwo\r\n");
+  EXPECT_EQ(site.ReadFile("lib/news/seq"), "one\ntwo\n");
   EXPECT_FALSE(site.Exists("lib/news/seq.new"));
   EXPECT_EQ(console.Text(), "");
 }
@@ -28,7 +28,7 @@ TEST(ReplaceTextFile, CreatesAMissingFile) {
   Site site;
   CapturedScreen console;
   ASSERT_TRUE(ReplaceTextFile(site / "lib/news/seq", TwoLines));
-  EXPECT_EQ(site.ReadFile("lib/news/seq"), "one\r\ntwo\r\n");
+  EXPECT_EQ(site.ReadFile("lib/news/seq"), "one\ntwo\n");
 }
 
 // A rename that fails (the target is a folder) names the target and takes

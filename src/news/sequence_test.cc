@@ -19,27 +19,27 @@ TEST(NextSequence, HandsOutTheNumberAndLeavesTheNext) {
     const char* left;
     bool corrupt;
   } cases[] = {
-      {nullptr, "0001", "0002\r\n", false},
-      {"0002\r\n", "0002", "0003\r\n", false},
-      {"12\r\n", "12", "0013\r\n", false},
-      {"0041", "0041", "0042\r\n", false},
-      {" 42\n", "42", "0043\r\n", false},
+      {nullptr, "0001", "0002\n", false},
+      {"0002\r\n", "0002", "0003\n", false},
+      {"12\r\n", "12", "0013\n", false},
+      {"0041", "0041", "0042\n", false},
+      {" 42\n", "42", "0043\n", false},
       // The whole number counts, not its first four characters.
-      {"00012\r\n", "00012", "0013\r\n", false},
-      {"9999\r\n", "9999", "10000\r\n", false},
-      {"10000\r\n", "10000", "10001\r\n", false},
-      {"65535\r\n", "65535", "65536\r\n", false},
-      {"123\r\nrest of the file\r\n", "123", "0124\r\n", false},
+      {"00012\r\n", "00012", "0013\n", false},
+      {"9999\r\n", "9999", "10000\n", false},
+      {"10000\r\n", "10000", "10001\n", false},
+      {"65535\r\n", "65535", "65536\n", false},
+      {"123\r\nrest of the file\r\n", "123", "0124\n", false},
       // 64 bits: the 32-bit maximum counts on instead of starting again.
-      {"4294967295\r\n", "4294967295", "4294967296\r\n", false},
-      {"4294967296\r\n", "4294967296", "4294967297\r\n", false},
-      {"18446744073709551614\r\n", "18446744073709551614", "18446744073709551615\r\n", false},
+      {"4294967295\r\n", "4294967295", "4294967296\n", false},
+      {"4294967296\r\n", "4294967296", "4294967297\n", false},
+      {"18446744073709551614\r\n", "18446744073709551614", "18446744073709551615\n", false},
       // A corrupt file starts again from the clock's seconds since 1970
       // (1800000000 here), never from 0001, whose Message-IDs exist already.
-      {"abc\r\n", "1800000000", "1800000001\r\n", true},
-      {"", "1800000000", "1800000001\r\n", true},
-      {"-5\r\n", "1800000000", "1800000001\r\n", true},
-      {"18446744073709551616\r\n", "1800000000", "1800000001\r\n", true},
+      {"abc\r\n", "1800000000", "1800000001\n", true},
+      {"", "1800000000", "1800000001\n", true},
+      {"-5\r\n", "1800000000", "1800000001\n", true},
+      {"18446744073709551616\r\n", "1800000000", "1800000001\n", true},
   };
   platform::SetClockForTest(1800000000);
   for (const Case& c : cases) {
@@ -63,7 +63,7 @@ TEST(NextSequence, SuccessiveCallsCountOn) {
   EXPECT_EQ(NextSequence(), "9999");
   EXPECT_EQ(NextSequence(), "10000");
   EXPECT_EQ(NextSequence(), "10001");
-  EXPECT_EQ(site.ReadFile("lib/news/seq"), "10002\r\n");
+  EXPECT_EQ(site.ReadFile("lib/news/seq"), "10002\n");
 }
 
 // A sequence file that cannot be rewritten ends the program (code 0) and
@@ -142,35 +142,34 @@ TEST(EnsureNewsLogProgram, MissingSpoolFolderEndsTheProgram) {
   EXPECT_EQ(run.output, "Error: Path Not Found: Rewriting " + site.root() + "/spool/news/logfile\n");
 }
 
-TEST(ArticlePath, GroupDotsBecomeFolders) {
+TEST(ArticlePath, OnlyTheGroupsDotsBecomeFolders) {
+  const std::string deep = "/" + std::string(120, 'd') + "/news";
   struct Case {
-    const char* news;
-    char separator;
+    std::string news;
     const char* group;
     uint32_t number;
-    const char* path;
+    std::string path;
   } cases[] = {
-      {"/var/spool/news", '/', "comp.sys.ibm", 17, "/var/spool/news/comp/sys/ibm/17"},
-      {"/var/spool/news", '/', "misc.test", 1, "/var/spool/news/misc/test/1"},
-      {"/var/spool/news", '/', "junk", 70000, "/var/spool/news/junk/70000"},
-      {"/var/spool/news", '/', "junk", 4294967295u, "/var/spool/news/junk/4294967295"},
-      {"D:\\SPOOL\\NEWS", '\\', "misc.test", 1, "D:\\SPOOL\\NEWS\\misc\\test\\1"},
-      {"D:\\SPOOL\\NEWS", '/', "misc.test", 1, "D:\\SPOOL\\NEWS/misc/test/1"},
-      // The dots of the news folder stay.
-      {"/home/jim.doe/news.d", '/', "misc.test", 7, "/home/jim.doe/news.d/misc/test/7"},
-      // Cut to 66 characters before the dots are turned.
-      {"/n", '/', "a123456789.b123456789.c123456789.d123456789.e123456789.f123456789", 5,
-       "/n/a123456789/b123456789/c123456789/d123456789/e123456789/f1234567"},
+      {"/var/spool/news", "comp.sys.ibm", 17, "/var/spool/news/comp/sys/ibm/17"},
+      {"/var/spool/news", "junk", 70000, "/var/spool/news/junk/70000"},
+      {"/var/spool/news", "junk", 4294967295u, "/var/spool/news/junk/4294967295"},
+      // A NEWS value with dots in it stays as it is.
+      {"/srv/news.d", "misc.test", 1, "/srv/news.d/misc/test/1"},
+      {"/home/jim.doe/news", "misc", 2, "/home/jim.doe/news/misc/2"},
+      // Nothing is cut.
+      {deep, "a123456789.b123456789.c123456789.d123456789.e123456789.f123456789", 5,
+       deep + "/a123456789/b123456789/c123456789/d123456789/e123456789/f123456789/5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     config::NEWS = c.news;
-    PathSeparator = c.separator;
     GroupEntry group;
     group.Name = c.group;
     EXPECT_EQ(ArticlePath(group, c.number), c.path);
+    EXPECT_EQ(GroupFolderPath(c.group) + "/" + std::to_string(c.number), c.path);
   }
-  PathSeparator = '/';
+  EXPECT_EQ(GroupFolder("comp.sys.ibm"), "comp|sys|ibm");
+  EXPECT_EQ(GroupFolder("junk"), "junk");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "news/article_number.h"
+#include "news/article_path.h"
 #include "news/header_table.h"
 
 std::string CurrentGroup;
@@ -25,7 +26,7 @@ std::string Sender() {
 bool CodeValue(char code, std::string* value) {
   switch (code) {
     case '%': *value = "%"; break;
-    case 'A': *value = ToDosPath(config::NEWS + "|" + GroupAsPath() + "|" + ArticleNumberText(CurrentArticle)); break;
+    case 'A': *value = GroupFolderPath(CurrentGroup) + PathSeparator + ArticleNumberText(CurrentArticle); break;
     case 'C': *value = CurrentGroup; break;
     case 'D': *value = HeaderValue("distribution"); break;
     case 'H': *value = config::LOGNAME; break;
@@ -36,7 +37,7 @@ bool CodeValue(char code, std::string* value) {
     case 'Z': *value = config::SYSNAME; break;
     case 'a': *value = ArticleNumberText(CurrentArticle); break;
     case 'c': *value = GroupAsPath(); break;
-    case 'd': *value = ToDosPath(config::NEWS + "|" + GroupAsPath()); break;
+    case 'd': *value = GroupFolderPath(CurrentGroup); break;
     case 'f': case 't': *value = Sender(); break;
     case 'i': *value = HeaderValue("message-id"); break;
     case 'n': *value = HeaderValue("newsgroups"); break;
@@ -50,12 +51,7 @@ bool CodeValue(char code, std::string* value) {
 
 }  // namespace
 
-std::string GroupAsPath() {
-  std::string path = CurrentGroup;
-  for (char& c : path)
-    if (c == '.') c = PathSeparator;
-  return path;
-}
+std::string GroupAsPath() { return ToDosPath(GroupFolder(CurrentGroup)); }
 
 std::string ExpandTemplate(std::string_view text) {
   std::string out;

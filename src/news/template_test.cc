@@ -52,6 +52,8 @@ TEST(ExpandTemplate, Codes) {
   EXPECT_EQ(ExpandTemplate("%S"), "x");
   MatchHeaderLine("Subject: Re:x", false, false);
   EXPECT_EQ(ExpandTemplate("%S"), "Re:x");
+  config::NEWS = "/srv/news.d";  // only the group's dots become folders
+  EXPECT_EQ(ExpandTemplate("%d %A"), "/srv/news.d/comp/sys/ibm /srv/news.d/comp/sys/ibm/70000");
   EXPECT_EQ(ExpandTemplate(std::string(200, 'a') + "%n%n"), (std::string(200, 'a') +
                                                               "comp.sys.ibm,misc.testcomp.sys.ibm,misc.test").substr(0, 255));
   CurrentGroup.clear();

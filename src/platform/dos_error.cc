@@ -9,8 +9,8 @@ int DosErrorFromErrno(int err) {
     case 0: return kOk;
     case ENOENT: return kFileNotFound;
     case ENOTDIR:
-    case ENAMETOOLONG:
     case ELOOP: return kPathNotFound;
+    case ENAMETOOLONG: return kPathTooLong;
     case EMFILE:
     case ENFILE: return kTooManyOpenFiles;
     case EACCES:
@@ -49,6 +49,7 @@ std::string DosErrorName(int code) {
     case kWriteProtected: return "disk write-protected";
     case kGeneralFailure: return "general failure";
     case kDiskFull: return "disk full";
+    case kPathTooLong: return "path too long";
     case kFileExists: return "file exists";
     case kDiskReadError: return "disk read error";
     case kDiskWriteError: return "disk write error";

@@ -22,6 +22,8 @@ enum DosError : int {
   kGeneralFailure = 31,
   kFileExists = 80,
   kDiskFull = 39,
+  // A path longer than the host takes (its whole length, or one name).
+  kPathTooLong = 206,
   // The run time's own numbers.
   kDiskReadError = 100,
   kDiskWriteError = 101,

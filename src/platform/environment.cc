@@ -14,14 +14,17 @@ namespace {
 std::string* block_override = nullptr;
 std::vector<std::string> arguments;
 
-std::string ProgramPathDosStyle() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  std::string path(buf, static_cast<size_t>(n));
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
+std::string ProgramPath() {
+  std::string buf(4096, '\0');
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n <= 0) return {};
+    if (static_cast<size_t>(n) < buf.size()) {
+      buf.resize(static_cast<size_t>(n));
+      return buf;
+    }
+    buf.resize(buf.size() * 2);
+  }
 }
 
 }  // namespace
@@ -38,7 +41,7 @@ const std::string& EnvironmentBlock() {
     b += '\0';
     b += '\1';
     b += '\0';
-    b += ProgramPathDosStyle();
+    b += ProgramPath();
     b += '\0';
     return b;
   }();

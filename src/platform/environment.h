@@ -9,7 +9,7 @@ namespace platform {
 
 // The environment as DOS lays it out: "NAME=value" strings, each ended by a
 // zero byte, one more zero byte, a 16-bit count (1), then the running
-// program's path written with backslashes and ended by a zero byte.
+// program's path as it lies on disk and ended by a zero byte.
 const std::string& EnvironmentBlock();
 
 // An environment variable's value, empty when it is not set.

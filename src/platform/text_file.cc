@@ -65,6 +65,32 @@ bool Fill(TextFile& f) {
   return n > 0;
 }
 
+// True when the Ctrl-Z at f.pos is the last byte of the file: a file copied
+// from DOS may end with one, which is no part of its text. Anywhere else a
+// Ctrl-Z is an ordinary byte (an article body may hold one). Reads ahead
+// when the Ctrl-Z is the last byte read so far, keeping it unread.
+bool AtFinalCtrlZ(TextFile& f) {
+  if (f.data[f.pos] != kCtrlZ) return false;
+  if (f.pos + 1 < f.data.size()) return false;
+  if (f.at_end) return true;
+  f.data.erase(0, f.pos);
+  f.pos = 0;
+  size_t had = f.data.size();
+  f.data.resize(had + kReadChunk);
+  ssize_t n;
+  do {
+    n = read(f.fd, f.data.data() + had, kReadChunk);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    int code = DosErrorFromErrno(errno);
+    f.data.resize(had);
+    RunError(code == kGeneralFailure ? kDiskReadError : code, f.name);
+  }
+  f.data.resize(had + static_cast<size_t>(n));
+  if (n == 0) f.at_end = true;
+  return n == 0;
+}
+
 void WriteOut(TextFile& f) {
   size_t done = 0;
   while (done < f.data.size() && f.write_error == 0) {
@@ -143,7 +169,7 @@ int TextClose(TextFile& f) {
 bool TextEof(TextFile& f) {
   if (f.mode != FileMode::kInput) return true;
   if (!Fill(f)) return true;
-  return f.data[f.pos] == kCtrlZ;
+  return AtFinalCtrlZ(f);
 }
 
 void TextReadLine(TextFile& f, std::string* line, size_t capacity, LineEnd end) {
@@ -163,7 +189,12 @@ void TextReadLine(TextFile& f, std::string* line, size_t capacity, LineEnd end) 
     f.pos += take;
     if (p == stop) continue;
     char c = *p;
-    if (c == kCtrlZ) return;  // the end of the text; stays unread
+    if (c == kCtrlZ) {
+      if (AtFinalCtrlZ(f)) return;  // the end of the text; stays unread
+      if (line->size() < capacity) *line += c;  // an ordinary byte of the line
+      ++f.pos;
+      continue;
+    }
     ++f.pos;
     // A LF right after the CR belongs to the same line end.
     if (c == '\r' && Fill(f) && f.data[f.pos] == '\n') ++f.pos;
@@ -182,7 +213,7 @@ void TextWrite(TextFile& f, std::string_view text) {
 
 void TextWriteLine(TextFile& f, std::string_view text) {
   TextWrite(f, text);
-  TextWrite(f, "\r\n");
+  TextWrite(f, "\n");
 }
 
 int TextFlush(TextFile& f) {

@@ -1,9 +1,10 @@
 // Line-oriented text files, as the run time offers them.
 //
-// A line read ends at CR LF, at a lone CR or at a lone LF, so files written
-// on Linux read like DOS files; a Ctrl-Z ends the text; a line longer than
-// the caller's capacity is cut and the rest of it skipped. Lines written end
-// with CR LF. Every operation returns a DOS or run-time error number, 0 for
+// A line read ends at CR LF, at a lone CR or at a lone LF, so files copied
+// from DOS read like Linux files; a Ctrl-Z that is the last byte of a file
+// is no part of its text, anywhere else it is an ordinary byte; a line
+// longer than the caller's capacity is cut and the rest of it skipped. Lines
+// written end with LF, as the host's other programs expect. Every operation returns a DOS or run-time error number, 0 for
 // success; a write error is kept and returned by TextClose, so a file whose
 // content did not all reach the disk is never reported as written.
 #pragma once
@@ -43,7 +44,8 @@ int TextCreateNew(TextFile& f);
 int TextRewritePrivate(TextFile& f);
 int TextClose(TextFile& f);    // flushes and closes; 103 when not open
 
-// True when no more text can be read (end of file or Ctrl-Z).
+// True when no more text can be read (end of file, or a Ctrl-Z as its last
+// byte).
 bool TextEof(TextFile& f);
 
 enum class LineEnd {
@@ -56,7 +58,7 @@ enum class LineEnd {
 // line is skipped. A read error is the run time's input/output error stop.
 void TextReadLine(TextFile& f, std::string* line, size_t capacity, LineEnd end = LineEnd::kAny);
 
-// Write text, or text and CR LF. A failure is kept for TextClose.
+// Write text, or text and LF. A failure is kept for TextClose.
 void TextWrite(TextFile& f, std::string_view text);
 void TextWriteLine(TextFile& f, std::string_view text);
 

@@ -50,8 +50,15 @@ TEST_F(TextFileTest, ReadsLinesEndedAnyWay) {
       {"a\n\rb", {"a", "", "b"}},              // LF CR is two line ends
       {"", {}},
       {"\r\n", {""}},
-      {"one\r\ntwo\x1Athree\r\n", {"one", "two"}},  // Ctrl-Z ends the text
-      {"\x1A" "after", {}},
+      // A Ctrl-Z as the last byte ends the text (a file copied from DOS);
+      // anywhere else it is a byte of the line.
+      {"one\r\ntwo\x1A", {"one", "two"}},
+      {"one\r\n\x1A", {"one"}},
+      {"\x1A", {}},
+      {"one\r\ntwo\x1Athree\r\n", {"one", "two\x1Athree"}},
+      {"\x1A" "after", {"\x1A" "after"}},
+      {"a\x1A\x1A", {"a\x1A"}},
+      {"a\n\x1A\n", {"a", "\x1A"}},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadLines(c.content), c.lines) << testing::PrintToString(c.content);
 }
@@ -73,6 +80,13 @@ TEST_F(TextFileTest, ReadsLinesAcrossTheReadBuffer) {
   EXPECT_EQ(ReadLines(first + "\r\n" + second + "\r\nz", 100000), (Lines{first, second, "z"}));
 }
 
+TEST_F(TextFileTest, ACtrlZAtTheEndOfTheReadBufferIsLookedPast) {
+  // The Ctrl-Z is the last byte of the first read; what follows it decides.
+  std::string head(4095, 'x');
+  EXPECT_EQ(ReadLines(head + "\x1A", 100000), (Lines{head}));
+  EXPECT_EQ(ReadLines(head + "\x1A" "tail", 100000), (Lines{head + "\x1A" "tail"}));
+}
+
 TEST_F(TextFileTest, AnEmptyFileIsAtEofAtOnce) {
   dir_.WriteFile("empty", "");
   TextFile f;
@@ -82,7 +96,7 @@ TEST_F(TextFileTest, AnEmptyFileIsAtEofAtOnce) {
   EXPECT_EQ(TextClose(f), kOk);
 }
 
-TEST_F(TextFileTest, WritesLinesWithCrLf) {
+TEST_F(TextFileTest, WritesLinesWithLf) {
   TextFile f;
   f.name = "E:\\out.txt";
   ASSERT_EQ(TextRewrite(f), kOk);
@@ -91,7 +105,7 @@ TEST_F(TextFileTest, WritesLinesWithCrLf) {
   TextWrite(f, "b");
   TextWriteLine(f, "");
   ASSERT_EQ(TextClose(f), kOk);
-  EXPECT_EQ(dir_.ReadFile("out.txt"), "Path: host!user\r\nab\r\n");
+  EXPECT_EQ(dir_.ReadFile("out.txt"), "Path: host!user\nab\n");
 }
 
 TEST_F(TextFileTest, RewriteEmptiesTheExistingFileOfAnotherCase) {
@@ -102,7 +116,7 @@ TEST_F(TextFileTest, RewriteEmptiesTheExistingFileOfAnotherCase) {
   TextWriteLine(f, "new");
   ASSERT_EQ(TextClose(f), kOk);
   EXPECT_EQ(dir_.Names(), std::vector<std::string>{"L.sys"});
-  EXPECT_EQ(dir_.ReadFile("L.sys"), "new\r\n");
+  EXPECT_EQ(dir_.ReadFile("L.sys"), "new\n");
 }
 
 TEST_F(TextFileTest, AppendWritesAtTheEnd) {
@@ -112,7 +126,7 @@ TEST_F(TextFileTest, AppendWritesAtTheEnd) {
   ASSERT_EQ(TextAppend(f), kOk);
   TextWriteLine(f, "second");
   ASSERT_EQ(TextClose(f), kOk);
-  EXPECT_EQ(dir_.ReadFile("Log"), "first\r\nsecond\r\n");
+  EXPECT_EQ(dir_.ReadFile("Log"), "first\r\nsecond\n");
   f.name = "E:\\missing";
   EXPECT_EQ(TextAppend(f), kFileNotFound);
 }
@@ -183,7 +197,7 @@ TEST_F(TextFileTest, FlushPutsTheTextOnDisk) {
   ASSERT_EQ(TextRewrite(f), kOk);
   TextWriteLine(f, "kept");
   EXPECT_EQ(TextFlush(f), kOk);
-  EXPECT_EQ(dir_.ReadFile("out.txt"), "kept\r\n");
+  EXPECT_EQ(dir_.ReadFile("out.txt"), "kept\n");
   EXPECT_EQ(TextClose(f), kOk);
 }
 

@@ -244,7 +244,7 @@ void ListNeighbour(const std::string& neighbour, QueueDirectory* local) {
   for (size_t i = 0; i < files.size(); ++i) ListCommandFile(files[i], facts[i], &queue, local);
 }
 
-// The queue: SPOOL\uucp. Nothing outside it is ever deleted.
+// The queue: SPOOL/uucp. Nothing outside it is ever deleted.
 std::string QueueFolder() { return ToDosPath(config::SPOOL + "|uucp"); }
 
 // Whether a file to delete may be deleted: true for one that lies in the
@@ -253,9 +253,7 @@ std::string QueueFolder() { return ToDosPath(config::SPOOL + "|uucp"); }
 bool MayDelete(const std::string& path) {
   int code = platform::CheckFileBelow(QueueFolder(), path);
   if (code == platform::kOk || code == platform::kFileNotFound || code == platform::kPathNotFound) return true;
-  std::string shown = path;
-  std::replace(shown.begin(), shown.end(), '\\', '/');
-  ShowError("Not in queue: " + shown);
+  ShowError("Not in queue: " + path);
   return false;
 }
 
@@ -272,10 +270,10 @@ void DeleteIfExists(const std::string& path) {
 // job's own stem ("a" and the job number) with a kind letter, in the queue
 // folder of a system other than this one.
 bool IsJobFile(const std::string& path, std::string_view job_number) {
-  std::string queue = config::SPOOL + "\\uucp\\";
+  std::string queue = QueueFolder() + "/";
   if (path.compare(0, queue.size(), queue) != 0) return false;
   std::string rest = path.substr(queue.size());
-  size_t separator = rest.find('\\');
+  size_t separator = rest.find('/');
   if (separator == std::string::npos || separator == 0) return false;
   std::string folder = rest.substr(0, separator), name = rest.substr(separator + 1);
   if (folder == LowerCase(Cut(config::SYSNAME, 7))) return false;
@@ -298,7 +296,7 @@ bool IsQueueFileName(std::string_view name) {
   if (name.find("..") != std::string_view::npos) return false;
   for (char c : name) {
     unsigned char b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?') return false;
+    if (b < 32 || b == 127 || c == '/' || c == '\\' || c == '|' || c == ':' || c == '*' || c == '?') return false;
   }
   return true;
 }
@@ -359,7 +357,7 @@ std::string SpoolFilePath(std::string_view name) {
     ColorWrite(0, 0, 0, 0, "no \"" + system + "\" found in \"" + tail + "\"", kLineEnd);
     platform::Halt(0);
   }
-  return config::SPOOL + "\\uucp\\" + system.substr(0, 7) + "\\" + tail.substr(n) + "." + kind;
+  return QueuePath(system, tail.substr(n) + "." + kind);
 }
 
 void DeleteJob(std::string_view job_number) {
@@ -374,14 +372,7 @@ void DeleteJob(std::string_view job_number) {
   NewLine();
   ColorWrite(0, 0, 0, 0, "Deleting Job " + std::string(job_number), kLineEnd);
   NewLine();
-  std::string where = config::SPOOL + "|uucp|" + Cut(config::SYSNAME, 7) + "|A" + std::string(job_number) + ".B";
-  // A path cut to the path width would name another file, which is then
-  // read and deleted in the job's place.
-  if (where.size() > kPathCapacity) {
-    ShowError("Job description path longer than " + IntToText(kPathCapacity) + " characters");
-    return;
-  }
-  std::string description = ToDosPath(where);
+  std::string description = QueuePath(Cut(config::SYSNAME, 7), "A" + std::string(job_number) + ".B");
   if (!FileExists(description)) {
     // Without this line the user would take the job for deleted.
     ShowError("No job " + std::string(job_number) + " is queued for " + config::SYSNAME);
@@ -396,10 +387,7 @@ void DeleteJob(std::string_view job_number) {
     platform::TextReadLine(f, &line, kTextCapacity, platform::LineEnd::kLineFeed);
     if (line.empty() || line[0] != 'F') continue;
     spool_name = line.size() > 2 ? line.substr(2) : "";
-    std::string path = SpoolFilePath(spool_name);
-    // Cut, the path would lose its end and the "c" put in place of its last
-    // character could name a file outside the job's directory.
-    data_file = path.size() > kPathCapacity ? "" : path;
+    data_file = SpoolFilePath(spool_name);
   }
   if (!FdClose(f)) platform::Halt(0);
 

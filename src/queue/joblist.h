@@ -23,9 +23,9 @@ void ListJobs();
 void DeleteJob(std::string_view job_number);
 
 // The path of a UUCP spool name such as D.foobarA0042 in the queue
-// (SPOOL\uucp\foobar\a0042.d), or empty when the name is not a spool name:
+// (SPOOL/uucp/foobar/a0042.d), or empty when the name is not a spool name:
 // an absolute name, one without "." as its second character, or one that
-// could name a file outside a queue directory (a "/", "\", ":", ".." or a
+// could name a file outside a queue directory (a "/", "\", "|", ":", ".." or a
 // control character). A name without a system part writes "FAILED" and its
 // explanation and ends the program with exit code 0.
 std::string SpoolFilePath(std::string_view spool_name);

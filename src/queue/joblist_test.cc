@@ -81,18 +81,18 @@ TEST(JobNumberTest, FourLettersOrDigits) {
 }
 
 TEST(SpoolFilePathTest, MapsSpoolNamesIntoTheirQueueDirectory) {
-  config::SPOOL = "C:\\SPOOL";
+  config::SPOOL = "/srv/spool";
   struct Case {
     std::string name;
     std::string path;
   } cases[] = {
-      {"D.foobarA0042", "C:\\SPOOL\\uucp\\foobar\\a0042.d"},
-      {"D.abcdA0042", "C:\\SPOOL\\uucp\\abcd\\a0042.d"},
-      {"D.xA0042", "C:\\SPOOL\\uucp\\x\\a0042.d"},
-      {"X.FooBarC1234", "C:\\SPOOL\\uucp\\foobar\\c1234.x"},
-      {"D.ferret.example.orgA0042", "C:\\SPOOL\\uucp\\ferret.\\a0042.d"},
+      {"D.foobarA0042", "/srv/spool/uucp/foobar/a0042.d"},
+      {"D.abcdA0042", "/srv/spool/uucp/abcd/a0042.d"},
+      {"D.xA0042", "/srv/spool/uucp/x/a0042.d"},
+      {"X.FooBarC1234", "/srv/spool/uucp/foobar/c1234.x"},
+      {"D.ferret.example.orgA0042", "/srv/spool/uucp/ferret./a0042.d"},
       // A system part is cut to 30 characters; the rest stays in the name.
-      {"D.abcdefghijklmnopqrstuvwxyz0123456789A0042", "C:\\SPOOL\\uucp\\abcdefg\\456789a0042.d"},
+      {"D.abcdefghijklmnopqrstuvwxyz0123456789A0042", "/srv/spool/uucp/abcdefg/456789a0042.d"},
       // Not spool names.
       {"", ""},
       {"D", ""},
@@ -104,6 +104,7 @@ TEST(SpoolFilePathTest, MapsSpoolNamesIntoTheirQueueDirectory) {
       {"D..A0042", ""},
       {"D.foo\\..\\A0042", ""},
       {"D.foo/A0042", ""},
+      {"D.foo|A0042", ""},
       {"D.c:fooA0042", ""},
       {"D.foo/..A0042", ""},
       {"D.fo\x01oA0042", ""},

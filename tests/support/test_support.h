@@ -15,9 +15,8 @@
 
 namespace testsupport {
 
-// A fresh folder, removed with everything in it when the object goes. Its
-// name is short (base + "/ts.XXXXXX"): the suite's paths hold at most 66
-// characters, so a scratch folder must leave room for the names below it.
+// A fresh folder, removed with everything in it when the object goes, named
+// base + "/ts.XXXXXX".
 class TempDir {
  public:
   // base: the folder to make it in; /tmp when empty.
