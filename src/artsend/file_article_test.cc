@@ -43,8 +43,8 @@ class FilingSite : public Site {
 // The stored text as written: header lines kept, the empty Keywords and
 // Sender lines left out.
 const char kStored[] =
-    "Path: marmot!joe\r\nFrom: joe@marmot (Joe Sample)\r\nNewsgroups: {}\r\nSubject: Test\r\n"
-    "Message-ID: <0001@marmot.example.org>\r\n\r\nHello.\r\n";
+    "Path: marmot!joe\nFrom: joe@marmot (Joe Sample)\nNewsgroups: {}\nSubject: Test\n"
+    "Message-ID: <0001@marmot.example.org>\n\nHello.\n";
 
 std::string Stored(const std::string& newsgroups) {
   std::string text = kStored;
@@ -63,7 +63,7 @@ TEST(FileArticle, OneGroup) {
   EXPECT_EQ(site.ReadFile("news/comp/sys/ibm/42"), Stored("comp.sys.ibm"));
   EXPECT_EQ(site.High("comp.sys.ibm"), "42");
   EXPECT_TRUE(ActiveChanged);
-  EXPECT_EQ(site.ReadFile("spool/batch/ferret"), site.root() + "/news/comp/sys/ibm/42\r\n");
+  EXPECT_EQ(site.ReadFile("spool/batch/ferret"), site.root() + "/news/comp/sys/ibm/42\n");
   EXPECT_FALSE(site.Exists("spool/batch/owl"));
   EXPECT_FALSE(site.Exists("spool/batch/marmot"));
   EXPECT_TRUE(site.Exists("spool/uucp/tmp/posttemp"));  // message entry removes it
@@ -111,8 +111,8 @@ TEST(FileArticle, CrossPostIsQueuedOncePerCopy) {
   CapturedScreen console;
   EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: comp.sys.mac #1");
   EXPECT_EQ(site.ReadFile("spool/batch/ferret"),
-            site.root() + "/news/comp/sys/ibm/42\r\n" + site.root() + "/news/comp/sys/mac/1\r\n");
-  EXPECT_EQ(site.ReadFile("spool/batch/owl"), site.root() + "/news/misc/test/4\r\n");
+            site.root() + "/news/comp/sys/ibm/42\n" + site.root() + "/news/comp/sys/mac/1\n");
+  EXPECT_EQ(site.ReadFile("spool/batch/owl"), site.root() + "/news/misc/test/4\n");
   EXPECT_EQ(site.High("comp.sys.ibm") + site.High("misc.test") + site.High("comp.sys.mac"), "4241");
 }
 
@@ -166,8 +166,8 @@ TEST(FileArticle, EmptyListedHeadersAreDropped) {
   CapturedScreen console;
   EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
   EXPECT_EQ(site.ReadFile("news/misc/test/4"),
-            "Newsgroups: misc.test\r\nSummary:\r\nSender: joe\r\n\r\nKeywords:\r\n  Sender:  \r\n" +
-                long_line + "\r\n");
+            "Newsgroups: misc.test\nSummary:\nSender: joe\n\nKeywords:\n  Sender:  \n" +
+                long_line + "\n");
 }
 
 TEST(FileArticle, SignatureOnlyWhenFilingAddsIt) {
@@ -195,7 +195,7 @@ TEST(FileArticle, SignatureOnlyWhenFilingAddsIt) {
     CapturedScreen console;
     FileArticle(site.Temp(), c.origin, c.mode);
     std::string expected = Stored("comp.sys.ibm,misc.test");
-    if (c.signed_copy) expected += "---\r\nJoe Sample\r\n  marmot\r\n";
+    if (c.signed_copy) expected += "---\nJoe Sample\n  marmot\n";
     EXPECT_EQ(site.ReadFile("news/comp/sys/ibm/42"), expected);
     EXPECT_EQ(site.ReadFile("news/misc/test/4"), expected);
   }

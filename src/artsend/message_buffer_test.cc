@@ -65,7 +65,7 @@ TEST(WriteBufferFile, WritesTheLinesForItsOwnerOnly) {
   site.WriteFile("spool/uucp/tmp/posttemp", "an older and longer article\n");
   chmod(path.c_str(), 0644);
   ASSERT_TRUE(WriteBufferFile(path, 3));
-  EXPECT_EQ(site.ReadFile("spool/uucp/tmp/posttemp"), "Newsgroups: misc.test\r\n\r\nbody\r\n");
+  EXPECT_EQ(site.ReadFile("spool/uucp/tmp/posttemp"), "Newsgroups: misc.test\n\nbody\n");
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -101,10 +101,10 @@ TEST(QueueArticle, AppendsToTheBatchFileOfEachSelectedNeighbour) {
   QueueArticle("misc.test", "/site/news/misc/test/3", "marmot");
   EXPECT_EQ(console.Text(), "");
   auto lines = [&](const char* system) { return site.ReadFile(std::string("spool/batch/") + system); };
-  EXPECT_EQ(lines("ferret"), "/earlier/1\n/site/news/comp/sys/ibm/18\r\n/site/news/misc/test/3\r\n");
-  EXPECT_EQ(lines("gnu"), "/site/news/comp/sys/ibm/18\r\n");
-  EXPECT_EQ(lines("owl"), "/site/news/misc/test/3\r\n");
-  EXPECT_EQ(lines("yak"), "/site/news/comp/sys/ibm/18\r\n/site/news/comp/sys/ibm/18\r\n");
+  EXPECT_EQ(lines("ferret"), "/earlier/1\n/site/news/comp/sys/ibm/18\n/site/news/misc/test/3\n");
+  EXPECT_EQ(lines("gnu"), "/site/news/comp/sys/ibm/18\n");
+  EXPECT_EQ(lines("owl"), "/site/news/misc/test/3\n");
+  EXPECT_EQ(lines("yak"), "/site/news/comp/sys/ibm/18\n/site/news/comp/sys/ibm/18\n");
   EXPECT_EQ(site.Names("spool/batch"), (std::vector<std::string>{"ferret", "gnu", "owl", "yak"}));
 }
 

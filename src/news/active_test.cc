@@ -202,11 +202,11 @@ TEST(SaveActive, MergesWithAFileChangedMeanwhile) {
   FindGroup("gone")->High = 2;
   site.WriteFile("lib/news/active", "a;w;1;0;9\nb;w;1;0;7\nc;w;1;0;3\n");
   ASSERT_TRUE(WriteActive());
-  EXPECT_EQ(site.ReadFile("lib/news/active"), "a;w;1;0;9\r\nb;w;1;0;8\r\nc;w;1;0;3\r\n");
+  EXPECT_EQ(site.ReadFile("lib/news/active"), "a;w;1;0;9\nb;w;1;0;8\nc;w;1;0;3\n");
   // The table is not changed by the merge; a second save merges again.
   FindGroup("a")->High = 10;
   ASSERT_TRUE(WriteActive());
-  EXPECT_EQ(site.ReadFile("lib/news/active"), "a;w;1;0;10\r\nb;w;1;0;8\r\nc;w;1;0;3\r\n");
+  EXPECT_EQ(site.ReadFile("lib/news/active"), "a;w;1;0;10\nb;w;1;0;8\nc;w;1;0;3\n");
   EXPECT_EQ(console.Text(), "");
 }
 

@@ -83,18 +83,18 @@ const char kPrepared[] =
 // table does not list Keywords) and, written with the external editor and
 // AUTOSIG on, joe's signature is appended.
 const char kStored[] =
-    "Path: marmots!joe\r\n"
-    "From: joe@marmots (Joe Sample)\r\n"
-    "Newsgroups: comp.sys.ibm,misc.test\r\n"
-    "Subject: Filing on the sample site\r\n"
-    "Keywords: \r\n"
-    "Message-ID: <9001@marmots.example.org>\r\n"
-    "Date: Wed, 16 Dec 2026 12:00:00 +0000\r\n"
-    "\r\n"
-    "First line.\r\n"
-    ".A line that begins with a dot.\r\n"
-    "---\r\n"
-    "Joe Sample, marmots.example.org\r\n";
+    "Path: marmots!joe\n"
+    "From: joe@marmots (Joe Sample)\n"
+    "Newsgroups: comp.sys.ibm,misc.test\n"
+    "Subject: Filing on the sample site\n"
+    "Keywords: \n"
+    "Message-ID: <9001@marmots.example.org>\n"
+    "Date: Wed, 16 Dec 2026 12:00:00 +0000\n"
+    "\n"
+    "First line.\n"
+    ".A line that begins with a dot.\n"
+    "---\n"
+    "Joe Sample, marmots.example.org\n";
 
 TEST(FilingOnTheSampleSite, StoresRaisesAndQueues) {
   SampleSite s;
@@ -105,12 +105,12 @@ TEST(FilingOnTheSampleSite, StoresRaisesAndQueues) {
   EXPECT_EQ(s.Read("news/comp/sys/ibm/18"), kStored);
   EXPECT_EQ(s.Read("news/misc/test/1"), kStored);
   EXPECT_EQ(s.Read("lib/news/active"),
-            "comp.sys.ibm;world;30;1;18\r\ncomp.sys.mac;world;30;0;0\r\nmisc.test;local;7;0;1\r\n"
-            "news.announce;mod;30;0;0\r\n");
+            "comp.sys.ibm;world;30;1;18\ncomp.sys.mac;world;30;0;0\nmisc.test;local;7;0;1\n"
+            "news.announce;mod;30;0;0\n");
   // ferret takes comp and misc, gnu comp.sys.ibm; marmots is this site.
   EXPECT_EQ(s.Read("spool/batch/ferret"),
-            s.At("news/comp/sys/ibm/18") + "\r\n" + s.At("news/misc/test/1") + "\r\n");
-  EXPECT_EQ(s.Read("spool/batch/gnu"), s.At("news/comp/sys/ibm/18") + "\r\n");
+            s.At("news/comp/sys/ibm/18") + "\n" + s.At("news/misc/test/1") + "\n");
+  EXPECT_EQ(s.Read("spool/batch/gnu"), s.At("news/comp/sys/ibm/18") + "\n");
   EXPECT_FALSE(s.Exists("site/spool/batch/marmots"));
 }
 
@@ -126,9 +126,9 @@ TEST(FilingOnTheSampleSite, MissingGroupFolderEndsTheRun) {
   EXPECT_EQ(run.output, "Error: Path Not Found: Rewriting " + s.At("news/misc/test/1") + "\n");
   EXPECT_TRUE(s.Exists("site/spool/uucp/tmp/posttemp"));
   EXPECT_TRUE(s.Exists("site/news/comp/sys/ibm/18"));
-  EXPECT_EQ(SplitLines(s.Read("lib/news/active"))[0], "comp.sys.ibm;world;30;1;18\r");
-  EXPECT_EQ(SplitLines(s.Read("lib/news/active"))[2], "misc.test;local;7;0;0\r");
-  EXPECT_EQ(s.Read("spool/batch/ferret"), s.At("news/comp/sys/ibm/18") + "\r\n");
+  EXPECT_EQ(SplitLines(s.Read("lib/news/active"))[0], "comp.sys.ibm;world;30;1;18");
+  EXPECT_EQ(SplitLines(s.Read("lib/news/active"))[2], "misc.test;local;7;0;0");
+  EXPECT_EQ(s.Read("spool/batch/ferret"), s.At("news/comp/sys/ibm/18") + "\n");
 }
 
 // Two postings at the same time, ten times over: every article gets its own
@@ -154,9 +154,9 @@ TEST(FilingOnTheSampleSite, PostingsAtTheSameTimeLoseNothing) {
   }
   EXPECT_FALSE(s.Exists("site/news/misc/test/" + std::to_string(2 * rounds + 1)));
   EXPECT_EQ(ids.size(), static_cast<size_t>(2 * rounds));
-  EXPECT_EQ(SplitLines(s.Read("lib/news/active"))[2], "misc.test;local;7;0;" + std::to_string(2 * rounds) + "\r");
+  EXPECT_EQ(SplitLines(s.Read("lib/news/active"))[2], "misc.test;local;7;0;" + std::to_string(2 * rounds));
   EXPECT_EQ(SplitLines(s.Read("spool/batch/ferret")).size(), static_cast<size_t>(2 * rounds));
-  EXPECT_EQ(s.Read("lib/news/seq"), "00" + std::to_string(2 * rounds + 1) + "\r\n");
+  EXPECT_EQ(s.Read("lib/news/seq"), "00" + std::to_string(2 * rounds + 1) + "\n");
 }
 
 // --- a real news server ----------------------------------------------------
