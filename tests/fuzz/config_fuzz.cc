@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string* value : {&SYSNAME, &LOGNAME, &SPOOL, &LIBDIR, &SIGDIR, &NEWS, &LOGFILE, &USER, &HANDLE})
     if (value->empty()) std::abort();
   for (const std::string* path : {&SPOOL, &LIBDIR, &SIGDIR, &NEWS, &LOGFILE, &EPATH})
-    if (path->size() > kPathCapacity) std::abort();
+    if (path->find_first_of("\r\n") != std::string::npos) std::abort();  // whole, and one line
   if (ENAME.empty() != EPATH.empty()) std::abort();
   fuzz::Run([] {
     for (const std::string* text : {&NEWSFROM, &MAILFROM, &ATTRIBUTION, &FIRSTLINE, &ORGANIZATION})
