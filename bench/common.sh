@@ -43,11 +43,11 @@ load_average() { cut -d' ' -f1-3 /proc/loadavg; }
 measure() {
   local name=$1 runs=$2 args=() preps=() any_prep=0 r i
   shift 2
-  local -a spec=("$@")
+  local -a cmds=("$@")
   for ((r = 0; r < ROUNDS; r++)); do
-    for ((i = 0; i < ${#spec[@]}; i += 3)); do
-      args+=(-n "${spec[i]}" "${spec[i + 2]}")
-      if [ "${spec[i + 1]}" = - ]; then preps+=(--prepare true); else preps+=(--prepare "${spec[i + 1]}"); any_prep=1; fi
+    for ((i = 0; i < ${#cmds[@]}; i += 3)); do
+      args+=(-n "${cmds[i]}" "${cmds[i + 2]}")
+      if [ "${cmds[i + 1]}" = - ]; then preps+=(--prepare true); else preps+=(--prepare "${cmds[i + 1]}"); any_prep=1; fi
     done
   done
   ((any_prep)) || preps=()
