@@ -1,6 +1,6 @@
 #include "install/install_config.h"
 
-#include "common/fdlib.h"
+#include "common/replace_file.h"
 #include "platform/environment.h"
 #include "platform/text_file.h"
 
@@ -36,9 +36,10 @@ std::string InstallConfigPath(const InstallPaths& paths) {
 }
 
 bool WriteInstallConfig(const InstallPaths& paths) {
-  platform::TextFile f;
-  FdAssign(f, InstallConfigPath(paths));
-  if (!FdRewrite(f)) return false;
-  for (const std::string& line : InstallConfigLines(paths, HostEditor())) platform::TextWrite(f, line + "\n");
-  return FdClose(f);
+  // Written whole or not at all: a full disk never leaves a drello.cfg cut
+  // short that the programs would then read.
+  std::vector<std::string> lines = InstallConfigLines(paths, HostEditor());
+  return ReplaceTextFile(InstallConfigPath(paths), [&](platform::TextFile& f) {
+    for (const std::string& line : lines) platform::TextWriteLine(f, line);
+  });
 }

@@ -286,6 +286,24 @@ TEST_F(InstallTest, FolderThatCannotBeMadeEndsTheInstallation) {
   EXPECT_FALSE(drive_.Exists("site/drello.cfg"));
 }
 
+// A drello.cfg that cannot be written whole (no byte may be written: the
+// file size limit stands in for a full disk) is not left behind in part.
+TEST_F(InstallTest, ConfigurationThatCannotBeWrittenIsNotLeftInPart) {
+  testsupport::RunOptions options;
+  options.args = {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\"", testsupport::ProgramPath("drello-install")};
+  options.env = {"DRELLO_DRIVE_C=" + drive_.path(), "PATH=/usr/bin:/bin"};
+  options.unset = {"DRELLO_PORT_0"};
+  options.input = "C\n/site\nY\x1b";
+  options.cwd = drive_.path();
+  testsupport::RunResult run = testsupport::RunProgram("/bin/sh", options);
+  EXPECT_EQ(run.exit_code, 0);
+  std::string out = Shown(run);
+  const std::string tail = "Creating DRELLO.CFG file...\n\nError: 39: Rewriting {C}/site/drello.cfg\n";
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
+  for (const std::string& name : drive_.Names("site")) EXPECT_EQ(name.find("drello.cfg"), std::string::npos);
+}
+
 // Installing over a running site replaces the programs and the
 // documentation and keeps the site's own files byte for byte.
 TEST_F(InstallTest, ExistingSiteKeepsItsConfigurationAndControlFiles) {

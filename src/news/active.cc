@@ -13,7 +13,7 @@
 #include "common/text.h"
 #include "news/article_number.h"
 #include "news/news_log.h"
-#include "news/replace_file.h"
+#include "common/replace_file.h"
 #include "platform/exit_chain.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"

@@ -1,5 +1,6 @@
 #include "news/active.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,7 +8,6 @@
 #include <filesystem>
 
 #include "news/news_test_support.h"
-#include "news/replace_file.h"
 
 namespace {
 
@@ -185,7 +185,7 @@ TEST(SaveActive, WritesBackOnlyWhenChanged) {
   ActiveChanged = true;
   SaveActive();
   EXPECT_EQ(site.ReadFile("lib/news/active"), "comp.sys.ibm;world;30;1;17\nmisc.test;local;7;0;65536\n");
-  EXPECT_FALSE(site.Exists("lib/news/active.new"));
+  EXPECT_EQ(site.Names("lib/news"), (std::vector<std::string>{"active", "active.lock", "headers"}));
   EXPECT_EQ(console.Text(), "");
 }
 
@@ -210,35 +210,57 @@ TEST(SaveActive, MergesWithAFileChangedMeanwhile) {
   EXPECT_EQ(console.Text(), "");
 }
 
-// A rewrite that fails part way leaves the old file whole and says why.
+// A rewrite that fails part way (the file size limit stands in for a full
+// disk) leaves the old file whole and says why.
 TEST(SaveActive, FailedRewriteKeepsTheOldFile) {
-  struct Case {
-    const char* name;
-    void (*prepare)(const Site&);
-    const char* message;  // the start of the diagnostic line
-  } cases[] = {
-      {"temporary name is a folder", [](const Site& s) { s.MakeDir("lib/news/active.new"); },
-       "Error: Access Denied: Rewriting "},
-      {"disk full",
-       [](const Site& s) { std::filesystem::create_symlink("/dev/full", s / "lib/news/active.new"); },
-       "Error: "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Site site;
+  Site site;
+  const std::string original = "comp.sys.ibm;world;30;1;17\r\n" + std::string(100, 'x') + ";w;1;1;1\r\n";
+  site.WriteFile("lib/news/active", original);
+  // 39 (disk full) has no name in the file wrappers' table.
+  const std::string expected = "Error: 39: Rewriting " + site.root() + "/lib/news/active\n";
+  pid_t child = fork();
+  if (child == 0) {
     CapturedScreen console;
-    const std::string original = "comp.sys.ibm;world;30;1;17\r\n";
-    site.WriteFile("lib/news/active", original);
-    ASSERT_TRUE(ReadActive());
-    c.prepare(site);
+    if (!ReadActive()) _exit(4);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {20, 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
     GroupList->High = 18;
     ActiveChanged = true;
-    EXPECT_FALSE(WriteActive());
-    EXPECT_EQ(site.ReadFile("lib/news/active"), original);
-    std::string text = console.Text();
-    EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
-    EXPECT_NE(text.find(site.root() + "/lib/news/active.new\n"), std::string::npos) << text;
+    bool written = WriteActive();
+    _exit(!written && console.Text() == expected ? 0 : 5);
   }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(site.ReadFile("lib/news/active"), original);
+  EXPECT_EQ(site.Names("lib/news"), (std::vector<std::string>{"active", "active.lock", "headers"}));
+}
+
+// A link planted where an earlier version put its temporary file is never
+// written through, and a site whose active file is a link to one kept
+// elsewhere keeps its link.
+TEST(SaveActive, LinksAreNeverWrittenThrough) {
+  Site site;
+  CapturedScreen console;
+  site.WriteFile("victim", "victim's own\n");
+  site.WriteFile("lib/news/active", "a;w;1;0;5\n");
+  std::filesystem::create_symlink("../../victim", site / "lib/news/active.new");
+  ASSERT_TRUE(ReadActive());
+  GroupList->High = 6;
+  ASSERT_TRUE(WriteActive());
+  EXPECT_EQ(site.ReadFile("victim"), "victim's own\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(site / "lib/news/active"));
+  EXPECT_EQ(site.ReadFile("lib/news/active"), "a;w;1;0;6\n");
+
+  std::filesystem::rename(site / "lib/news/active", site / "shared-active");
+  std::filesystem::create_symlink("../../shared-active", site / "lib/news/active");
+  ASSERT_TRUE(ReadActive());
+  GroupList->High = 7;
+  ASSERT_TRUE(WriteActive());
+  EXPECT_TRUE(std::filesystem::is_symlink(site / "lib/news/active"));
+  EXPECT_EQ(site.ReadFile("shared-active"), "a;w;1;0;7\n");
+  EXPECT_EQ(console.Text(), "");
 }
 
 // A folder, or an active file, that the program may not write to. Run by an
@@ -250,7 +272,7 @@ TEST(SaveActive, NoPermissionKeepsTheOldFile) {
     mode_t folder, file;
     const char* message;  // the diagnostic line after the site's folder
   } cases[] = {
-      {"read-only folder", 0555, 0666, "/lib/news/active.new"},
+      {"read-only folder", 0555, 0666, "/lib/news/active"},
       {"read-only file", 0777, 0444, "/lib/news/active"},
   };
   for (const Case& c : cases) {
@@ -272,7 +294,7 @@ TEST(SaveActive, NoPermissionKeepsTheOldFile) {
     if (code == -1) GTEST_SKIP() << "cannot become nobody";
     EXPECT_EQ(code, 0);
     EXPECT_EQ(site.ReadFile("lib/news/active"), original);
-    EXPECT_FALSE(site.Exists("lib/news/active.new"));
+    for (const std::string& name : site.Names("lib/news")) EXPECT_EQ(name.find("active.new"), std::string::npos);
   }
 }
 
@@ -291,11 +313,18 @@ TEST(SaveActiveProgram, RaisedGroupIsSavedAtExitAndOnlyThen) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(site.ReadFile("lib/news/active"), "comp.sys.ibm;world;30;1;18\nmisc.test;local;7;0;0\n");
 
-  site.MakeDir("lib/news/active.new");
-  run = RunProgram(site, "news_demo", {"raise", "misc.test"});
+  // Run by a user who may not write into the folder.
+  site.OpenToAll();
+  chmod((site / "lib/news").c_str(), 0555);
+  testsupport::RunOptions options;
+  options.args = {"raise", "misc.test"};
+  options.env = {"DRELLO=" + site.root()};
+  options.cwd = site.root();
+  options.unprivileged = true;
+  run = testsupport::RunProgram(testsupport::ProgramPath("news_demo"), options);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, "misc.test;local;7;0;1\nError: Access Denied: Rewriting " + site.root() +
-                            "/lib/news/active.new\n");
+                            "/lib/news/active\n");
   EXPECT_EQ(site.ReadFile("lib/news/active"), "comp.sys.ibm;world;30;1;18\nmisc.test;local;7;0;0\n");
 }
 

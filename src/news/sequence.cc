@@ -6,7 +6,7 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "news/article_number.h"
-#include "news/replace_file.h"
+#include "common/replace_file.h"
 #include "platform/clock.h"
 #include "platform/exit_chain.h"
 #include "platform/file_lock.h"

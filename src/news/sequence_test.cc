@@ -50,7 +50,7 @@ TEST(NextSequence, HandsOutTheNumberAndLeavesTheNext) {
     EXPECT_EQ(NextSequence(), c.result);
     EXPECT_EQ(site.ReadFile("lib/news/seq"), c.left);
     EXPECT_EQ(console.Text(), c.corrupt ? "Error: Sequence file corruption. Re-creating.\n" : "");
-    EXPECT_FALSE(site.Exists("lib/news/seq.new"));
+    EXPECT_EQ(site.Names("lib/news"), (std::vector<std::string>{"headers", "seq", "seq.lock"}));
   }
   platform::SetClockForTest(-1);
 }
@@ -72,10 +72,12 @@ TEST(NextSequenceDeathTest, FailedRewriteEndsAndKeepsTheFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Site site;
   site.WriteFile("lib/news/seq", "0005\r\n");
-  site.MakeDir("lib/news/seq.new");
+  site.OpenToAll();
+  chmod((site / "lib/news").c_str(), 0555);
   EXPECT_EXIT(
       {
         CapturedScreen console;
+        testsupport::UnprivilegedScope unprivileged;
         NextSequence();
       },
       ::testing::ExitedWithCode(0), "");
@@ -98,10 +100,17 @@ TEST(NextSequenceProgram, RewriteFailureIsShown) {
   Site site;
   site.WriteFile("lib/news/active", "");
   site.WriteFile("lib/news/seq", "0005\r\n");
-  site.MakeDir("lib/news/seq.new");
-  testsupport::RunResult run = news_test::RunProgram(site, "news_demo", {"seq"});
+  site.OpenToAll();
+  chmod((site / "lib/news").c_str(), 0555);
+  chmod((site / "spool/news").c_str(), 0777);  // the news log
+  testsupport::RunOptions options;
+  options.args = {"seq"};
+  options.env = {"DRELLO=" + site.root()};
+  options.cwd = site.root();
+  options.unprivileged = true;
+  testsupport::RunResult run = testsupport::RunProgram(testsupport::ProgramPath("news_demo"), options);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.output, "Error: Access Denied: Rewriting " + site.root() + "/lib/news/seq.new\n");
+  EXPECT_EQ(run.output, "Error: Access Denied: Rewriting " + site.root() + "/lib/news/seq\n");
   EXPECT_EQ(site.ReadFile("lib/news/seq"), "0005\r\n");
 }
 
