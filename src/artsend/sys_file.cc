@@ -40,6 +40,16 @@ bool PatternMatches(std::string_view pattern, const Parts& group) {
 
 [[noreturn]] void EndRun() { platform::Halt(0); }
 
+// True for a system name that is a plain file name in the batch folder.
+bool IsBatchName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127 || c == '/' || c == '\\' || c == '|') return false;
+  }
+  return true;
+}
+
 void AppendBatchLine(std::string_view system, const std::string& line) {
   std::string path = BatchPath(system);
   platform::TextFile f;
@@ -119,10 +129,13 @@ void QueueArticle(std::string_view group, std::string_view article_path, std::st
     if (parsed.kind == SysLine::kComment) continue;
     if (parsed.kind == SysLine::kEntry) {
       system = parsed.system;
-      have_system = true;
-    } else if (!have_system) {
-      continue;
+      have_system = IsBatchName(system);
+      // A name that is no file name in the batch folder ("../x", "a/b")
+      // would put the batch file elsewhere: the entry and its further
+      // lists are passed over.
+      if (!have_system) ShowError("Not a system name in the sys file: \"" + system + "\"");
     }
+    if (!have_system) continue;
     if (GroupMatches(group, parsed.group_list, system, origin)) AppendBatchLine(system, batch_line);
   }
   if (!FdClose(f)) EndRun();

@@ -108,6 +108,29 @@ TEST(QueueArticle, AppendsToTheBatchFileOfEachSelectedNeighbour) {
   EXPECT_EQ(site.Names("spool/batch"), (std::vector<std::string>{"ferret", "gnu", "owl", "yak"}));
 }
 
+TEST(QueueArticle, ASystemNameThatLeadsOutOfTheBatchFolderIsPassedOver) {
+  Site site;
+  CapturedScreen console;
+  site.MakeDir("spool/batch");
+  site.WriteFile("lib/news/sys",
+                 "../../lib/news/active:all\n"
+                 "  comp\n"
+                 "a/b:all\n"
+                 "..:all\n"
+                 ":all\n"
+                 "ferret:all\n");
+  std::string active = site.ReadFile("lib/news/active");
+  QueueArticle("comp.sys.ibm", "/site/news/comp/sys/ibm/18", "marmot");
+  EXPECT_EQ(console.Text(),
+            "Error: Not a system name in the sys file: \"../../lib/news/active\"\n"
+            "Error: Not a system name in the sys file: \"a/b\"\n"
+            "Error: Not a system name in the sys file: \"..\"\n"
+            "Error: Not a system name in the sys file: \"\"\n");
+  EXPECT_EQ(site.ReadFile("lib/news/active"), active);
+  EXPECT_EQ(site.Names("spool/batch"), (std::vector<std::string>{"ferret"}));
+  EXPECT_FALSE(site.Exists("spool/a"));
+}
+
 TEST(QueueArticle, WithoutSysFileTheArticleStaysLocal) {
   Site site;
   CapturedScreen console;

@@ -1,0 +1,60 @@
+// The installer's typed paths: the keys of the input typed at the base
+// folder question, then the path menu's rules and the drello.cfg written
+// from them. The typed line holds no control byte and no "\", the base
+// has its drive and ends in one "/", every derived path lies below it, and
+// each drello.cfg line is one "key;value" line whose path value is the
+// host path of its setting, whole.
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz_support.h"
+#include "install/install_config.h"
+#include "install/install_paths.h"
+#include "install/installer.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+void Fail(const std::string& why) {
+  std::fprintf(stderr, "%s\n", why.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::Init();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string keys(reinterpret_cast<const char*>(data), size);
+  // The first byte is the drive letter, the rest the keys of the base.
+  char drive = size > 0 ? static_cast<char>('A' + data[0] % 26) : 'C';
+  platform::FeedKeys(size > 0 ? keys.substr(1) : keys);
+  std::string typed;
+  bool ended = fuzz::Run([&] { typed = ReadTypedLine(); }) != -1;
+  if (ended) return 0;  // the keys ran out before Enter: the break of an ended input
+  if (typed.size() > 126) Fail("typed line longer than 126");
+  for (unsigned char c : typed)
+    if (c < 32 || c == 127 || c == '\\') Fail("typed line holds byte " + std::to_string(c));
+  InstallPaths paths;
+  paths.drive = drive;
+  paths.base = WithDrive(drive, typed);
+  ApplyBaseRules(&paths);
+  DeriveFromBase(&paths, true);
+  const std::string& b = paths.base;
+  if (!HasDriveLetter(b) || b.back() != '/' || (b.size() > 3 && b[b.size() - 2] == '/'))
+    Fail("base without its drive or its one closing /: " + b);
+  for (const std::string* p : {&paths.spool, &paths.libs, &paths.log_file, &paths.sig, &paths.news, &paths.pub})
+    if (p->compare(0, b.size(), b) != 0) Fail("path not below the base: " + *p);
+  std::vector<std::string> lines;
+  if (fuzz::Run([&] { lines = InstallConfigLines(paths, "/usr/bin/vi"); }) != -1) Fail("the lines ended the program");
+  for (const std::string& line : lines) {
+    if (line.find_first_of("\r\n") != std::string::npos) Fail("a drello.cfg line breaks: " + line);
+    if (line.find(';') == std::string::npos) Fail("a drello.cfg line without ';': " + line);
+  }
+  if (lines[4] != "spool;" + HostPathOf(paths.spool)) Fail("spool line: " + lines[4]);
+  if (lines[10] != "news;" + HostPathOf(paths.news)) Fail("news line: " + lines[10]);
+  return 0;
+}
