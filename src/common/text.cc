@@ -7,8 +7,6 @@ namespace {
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-bool IsDelimiter(char c) { return c == '\0' || c == ':' || c == '\\'; }
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   c = Upper(c);
@@ -121,21 +119,6 @@ int CompareNoCase(std::string_view first, std::string_view second) {
     if (a != b) return a > b ? 2 : 0;
   }
   return result;
-}
-
-std::string DirectoryOf(std::string_view path) {
-  size_t i = path.size();
-  while (i > 0 && !IsDelimiter(path[i - 1])) --i;
-  if (i == 0) return {};
-  size_t pos = i - 1;  // 0-based position of the delimiter
-  if (pos == 0) return std::string(path.substr(0, 1));
-  if (path[pos] == '\\' && path[pos - 1] != ':') return std::string(path.substr(0, pos));
-  return std::string(path.substr(0, pos + 1));
-}
-
-std::string WithBackslash(std::string_view path) {
-  if (path.empty() || IsDelimiter(path.back())) return std::string(path);
-  return std::string(path) + "\\";
 }
 
 uint16_t SearchBytes(const char* buffer, uint16_t buffer_length, const char* pattern,

@@ -42,11 +42,6 @@ std::string LowerCase(std::string_view text);
 // 0 when first is less, 1 when equal, 2 when greater, ignoring letter case.
 int CompareNoCase(std::string_view first, std::string_view second);
 
-// The directory part of a path (delimiters: the zero byte, ":" and "\").
-std::string DirectoryOf(std::string_view path);
-// The path ending in a delimiter: "\" appended unless it ends in one.
-std::string WithBackslash(std::string_view path);
-
 // The 0-based offset of the first occurrence of pattern in buffer, 65535
 // when there is none.
 uint16_t SearchBytes(const char* buffer, uint16_t buffer_length, const char* pattern,

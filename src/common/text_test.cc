@@ -163,41 +163,6 @@ TEST(CompareNoCase, LengthDecidesOnlyWhenTheCommonPartIsEqual) {
     EXPECT_EQ(CompareNoCase(c.first, c.second), c.expected) << c.first << " / " << c.second;
 }
 
-TEST(PathParts, DirectoryOfCutsAtTheLastDelimiter) {
-  struct Case {
-    std::string path, expected;
-  } cases[] = {
-      {"C:\\DRELLO\\BIN\\X.EXE", "C:\\DRELLO\\BIN"},
-      {"DRELLO\\X", "DRELLO"},
-      {"C:\\X.EXE", "C:\\"},
-      {"C:X.EXE", "C:"},
-      {"X.EXE", ""},
-      {"", ""},
-      {"\\X.EXE", "\\"},
-      {"C:\\", "C:\\"},
-      {"C:", "C:"},
-      {"\\usr\\bin\\spoolsum", "\\usr\\bin"},
-      {"A\\B\\", "A\\B"},
-      {"dir|news|active", ""},  // the suite's own "|" separator is no delimiter
-      {"/usr/bin/x", ""},       // nor is "/"
-  };
-  for (const Case& c : cases) EXPECT_EQ(DirectoryOf(c.path), c.expected) << c.path;
-}
-
-TEST(PathParts, WithBackslashAppendsUnlessTheLastCharacterIsADelimiter) {
-  struct Case {
-    std::string path, expected;
-  } cases[] = {
-      {"C:\\DRELLO", "C:\\DRELLO\\"},
-      {"C:\\", "C:\\"},
-      {"C:", "C:"},  // stays drive-relative
-      {"", ""},
-      {"\\usr\\bin", "\\usr\\bin\\"},
-      {"/usr/bin", "/usr/bin\\"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(WithBackslash(c.path), c.expected) << c.path;
-}
-
 TEST(SearchBytes, FindsTheFirstExactMatch) {
   struct Case {
     std::string buffer, pattern;

@@ -1,5 +1,6 @@
 #include "platform/dir_search.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -10,6 +11,11 @@
 #include "platform/host_path.h"
 
 namespace platform {
+
+// The folder a search reads, held open between FindFirst and the end.
+struct SearchFolder {
+  DIR* stream;
+};
 
 namespace {
 
@@ -115,8 +121,9 @@ int FindFirst(std::string_view pattern_path, uint8_t attributes, SearchRec* rec,
   }
   std::string resolved = dir.empty() ? "" : ResolveCase(dir);
   if (!resolved.empty() && resolved.back() != '/') resolved += '/';
-  rec->dir = opendir(resolved.empty() ? "." : resolved.c_str());
-  if (!rec->dir) return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : DosErrorFromErrno(errno);
+  DIR* stream = opendir(resolved.empty() ? "." : resolved.c_str());
+  if (!stream) return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : DosErrorFromErrno(errno);
+  rec->dir = new SearchFolder{stream};
   rec->host_dir = resolved;
   rec->pattern = pattern;
   return FindNext(rec);
@@ -124,7 +131,7 @@ int FindFirst(std::string_view pattern_path, uint8_t attributes, SearchRec* rec,
 
 int FindNext(SearchRec* rec) {
   if (!rec->dir) return kNoMoreFiles;
-  while (dirent* e = readdir(rec->dir)) {
+  while (dirent* e = readdir(rec->dir->stream)) {
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
     if (!MatchesDosPattern(name, rec->pattern)) continue;
@@ -142,8 +149,12 @@ int FindNext(SearchRec* rec) {
 }
 
 void FindClose(SearchRec* rec) {
-  if (rec->dir) closedir(rec->dir);
+  if (!rec->dir) return;
+  closedir(rec->dir->stream);
+  delete rec->dir;
   rec->dir = nullptr;
 }
+
+SearchRec::~SearchRec() { FindClose(this); }
 
 }  // namespace platform

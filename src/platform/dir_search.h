@@ -7,8 +7,6 @@
 // is looked up by its exact name first, a single system call.
 #pragma once
 
-#include <dirent.h>
-
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -26,6 +24,9 @@ enum : uint8_t {
   kAttrAnyFile = 0x3F,
 };
 
+// The open folder of a search with wildcards; private to the search.
+struct SearchFolder;
+
 struct SearchRec {
   std::string name;
   int64_t size = 0;
@@ -33,7 +34,7 @@ struct SearchRec {
   uint16_t time = 0;   // DOS packed time: hour << 11 | minute << 5 | second / 2
   uint16_t date = 0;   // DOS packed date: (year - 1980) << 9 | month << 5 | day
   // Private to the search.
-  DIR* dir = nullptr;
+  SearchFolder* dir = nullptr;
   std::string host_dir;
   std::string pattern;
   uint8_t wanted = 0;
@@ -42,9 +43,7 @@ struct SearchRec {
   SearchRec() = default;
   SearchRec(const SearchRec&) = delete;
   SearchRec& operator=(const SearchRec&) = delete;
-  ~SearchRec() {
-    if (dir) closedir(dir);
-  }
+  ~SearchRec();
 };
 
 // Starts a search; 0 and the first match in *rec, or 18 (no more files),

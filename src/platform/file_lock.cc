@@ -8,6 +8,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/files.h"
+#include "platform/posix_file.h"
 
 namespace platform {
 

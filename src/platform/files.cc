@@ -10,6 +10,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/host_path.h"
+#include "platform/posix_file.h"
 
 namespace platform {
 

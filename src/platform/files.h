@@ -9,12 +9,6 @@
 
 namespace platform {
 
-// Opens a file with open(2) flags. An existing file is found without regard
-// to letter case; a new file (O_CREAT) takes the name as written unless one
-// that differs only in case exists, which is then used instead. Directories
-// are refused with access denied, as DOS refuses to open them.
-int OpenFile(std::string_view path, int flags, int* fd);
-
 // True when path names an existing regular file that can be opened for
 // reading.
 bool CanOpenForReading(std::string_view path);

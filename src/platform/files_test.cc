@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/posix_file.h"
 #include "support/test_support.h"
 
 namespace platform {

@@ -12,6 +12,7 @@
 #include "platform/run_error.h"
 #include "platform/files.h"
 #include "platform/host_path.h"
+#include "platform/posix_file.h"
 
 namespace platform {
 
