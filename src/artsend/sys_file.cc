@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "platform/exit_chain.h"
+#include "platform/file_lock.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -52,6 +53,13 @@ bool IsBatchName(std::string_view name) {
 
 void AppendBatchLine(std::string_view system, const std::string& line) {
   std::string path = BatchPath(system);
+  // The batch file's lock is held while the line is added: the program
+  // that sends the batch files takes it too while it reads a batch file and
+  // empties it, so that no line is added in between and lost. Without a
+  // lock file (a folder this user may not write to) the append fails as
+  // well and reports why.
+  platform::FileLock lock;
+  platform::LockExclusive(path, &lock);
   platform::TextFile f;
   FdAssign(f, path);
   // Created and appended to in one step: two postings queueing to a new
@@ -59,6 +67,7 @@ void AppendBatchLine(std::string_view system, const std::string& line) {
   if (!FdReport(static_cast<int16_t>(platform::TextAppendOrCreate(f)), f.name, kAppending)) EndRun();
   platform::TextWriteLine(f, line);
   if (!FdClose(f)) EndRun();
+  platform::Unlock(&lock);
 }
 
 }  // namespace

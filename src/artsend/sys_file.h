@@ -11,7 +11,8 @@
 // case. The part "all" matches any part, and a pattern with fewer parts
 // than the name matches all deeper names. There is no negation. Every
 // matching line appends the stored article's path as one line to the
-// neighbour's batch file (SPOOL|batch|system).
+// neighbour's batch file (SPOOL|batch|system), under the lock of that
+// file (platform/file_lock.h), which the batch sender takes as well.
 #pragma once
 
 #include <string>

@@ -105,7 +105,9 @@ TEST(QueueArticle, AppendsToTheBatchFileOfEachSelectedNeighbour) {
   EXPECT_EQ(lines("gnu"), "/site/news/comp/sys/ibm/18\n");
   EXPECT_EQ(lines("owl"), "/site/news/misc/test/3\n");
   EXPECT_EQ(lines("yak"), "/site/news/comp/sys/ibm/18\n/site/news/comp/sys/ibm/18\n");
-  EXPECT_EQ(site.Names("spool/batch"), (std::vector<std::string>{"ferret", "gnu", "owl", "yak"}));
+  // Each batch file and the lock file it was appended to under.
+  EXPECT_EQ(site.Names("spool/batch"), (std::vector<std::string>{"ferret", "ferret.lock", "gnu", "gnu.lock", "owl",
+                                                                 "owl.lock", "yak", "yak.lock"}));
 }
 
 TEST(QueueArticle, ASystemNameThatLeadsOutOfTheBatchFolderIsPassedOver) {

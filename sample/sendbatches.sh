@@ -1,0 +1,200 @@
+#!/bin/sh
+# sendbatches.sh: sends a DRELLO site's batch files to its neighbours as
+# rnews jobs of Taylor UUCP.
+#
+#   sendbatches.sh [-I uucp-config] [system ...]
+#
+# artsend appends the path of every article it queues for a neighbour, one
+# line each, to the neighbour's batch file SPOOL/batch/<system>. For each
+# batch file (or only those of the systems named) this script
+#
+#   - takes the batch file's lock (the file <batch>.lock beside it, the lock
+#     artsend holds while it appends a line), so that no posting is added
+#     while the batch is built and no line is lost when the file is emptied;
+#   - builds one rnews batch: for every listed article that still exists,
+#     a line "#! rnews <bytes>" and the article; an article listed twice is
+#     sent once, and a path outside the site's news folder is not sent;
+#   - queues the batch with Taylor's uux as standard input of "rnews" on the
+#     neighbour (uux -p -r -z <system>!rnews), to go at the next call;
+#   - empties the batch file only when uux succeeded. On any failure the
+#     batch file stays as it was and is sent again next time.
+#
+# drello.cfg is read from the folder named by the environment variable
+# DRELLO, else from the current folder; its "spool" and "news" values say
+# where the batch files and the articles lie (a drive letter stands for "/"
+# or for the folder DRELLO_DRIVE_<letter> names, as in the programs).
+#
+# -I names a private Taylor UUCP configuration for uux; the environment
+# variable UUX names another uux program (default: uux on PATH). Run it from
+# cron as the user who posts, or as root:
+#
+#   */30 * * * *  DRELLO=/srv/drello sh /usr/local/share/drello/sendbatches.sh
+#
+# Exit status 0 when every batch file was sent (or had nothing to send),
+# 1 when one or more failed, 2 for a usage or configuration error.
+#
+# Nothing read from a file is ever run as shell code: the article paths
+# from the batch files are only ever handed on as quoted arguments.
+set -u
+
+me=sendbatches
+usage() {
+  echo "usage: $me [-I uucp-config] [system ...]" >&2
+  exit 2
+}
+
+uux_config=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    -I) [ $# -ge 2 ] || usage; uux_config=$2; shift 2 ;;
+    -I*) uux_config=${1#-I}; shift ;;
+    --) shift; break ;;
+    -h|--help) echo "usage: $me [-I uucp-config] [system ...]"; exit 0 ;;
+    -*) usage ;;
+    *) break ;;
+  esac
+done
+UUX=${UUX:-uux}
+
+for tool in flock realpath awk xargs; do
+  command -v "$tool" > /dev/null 2>&1 || { echo "$me: $tool is missing" >&2; exit 2; }
+done
+
+if [ -n "${DRELLO:-}" ] && [ -f "$DRELLO/drello.cfg" ]; then
+  cfg=$DRELLO/drello.cfg
+elif [ -f drello.cfg ]; then
+  cfg=./drello.cfg
+else
+  echo "$me: no drello.cfg (set DRELLO to the folder that holds it)" >&2
+  exit 2
+fi
+
+# The value of a key of drello.cfg (keys in any case; the last line wins).
+cfg_value() {
+  awk -v key="$1" '
+    { sub(/\r$/, "") }
+    index($0, ";") > 0 && toupper(substr($0, 1, index($0, ";") - 1)) == key {
+      value = substr($0, index($0, ";") + 1); found = 1
+    }
+    END { if (found) print value }' "$cfg"
+}
+
+# A path as the programs write it, made a host path: a leading drive letter
+# and ":" become the drive's folder, every "\" a "/". Reads lines, writes
+# lines; empty lines are dropped.
+to_host_paths() {
+  awk '
+    { sub(/\r$/, "") }
+    $0 == "" { next }
+    {
+      path = $0
+      if (path ~ /^[A-Za-z]:/) {
+        dir = ENVIRON["DRELLO_DRIVE_" toupper(substr(path, 1, 1))]
+        if (dir == "") dir = "/"
+        rest = substr(path, 3)
+        sub(/^[\\\/]/, "", rest)
+        if (dir !~ /\/$/) dir = dir "/"
+        path = dir rest
+      }
+      gsub(/\\/, "/", path)
+      print path
+    }'
+}
+
+spool=$(cfg_value SPOOL)
+news=$(cfg_value NEWS)
+[ -n "$spool" ] || { echo "$me: no spool folder in $cfg" >&2; exit 2; }
+[ -n "$news" ] || { echo "$me: no news folder in $cfg" >&2; exit 2; }
+batchdir=$(printf '%s\n' "$spool" | to_host_paths)/batch
+newsdir=$(printf '%s\n' "$news" | to_host_paths)
+newsroot=$(realpath -e -- "$newsdir" 2> /dev/null) || {
+  echo "$me: the news folder $newsdir does not exist" >&2
+  exit 2
+}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/$me.XXXXXX") || exit 2
+trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+# Sends the batch file of one system; returns non-zero when it failed.
+send_batch() {
+  system=$1
+  batch=$batchdir/$system
+  case $system in
+    ""|-*|*[!A-Za-z0-9._-]*)
+      echo "$me: $system: not a UUCP system name, batch file not sent" >&2
+      return 1 ;;
+  esac
+  [ -f "$batch" ] || { echo "$system: no batch file"; return 0; }
+  # The lock is held on descriptor 9 until the subshell ends.
+  (
+    # Opened for reading, as artsend opens it: the lock file may belong to
+    # another user.
+    [ -e "$batch.lock" ] || : >> "$batch.lock"
+    exec 9< "$batch.lock" || { echo "$me: $system: cannot open $batch.lock" >&2; exit 1; }
+    flock -x -w 60 9 || { echo "$me: $system: $batch is locked by another program, not sent" >&2; exit 1; }
+    listed=$(awk 'END { print NR }' "$batch") || exit 1
+    # The listed articles that exist, each once, by their real path.
+    to_host_paths < "$batch" | xargs -r -d '\n' realpath -e -q -- > "$work/found" 2> /dev/null
+    awk -v root="${newsroot%/}/" -v me="$me" -v sys="$system" '
+      substr($0, 1, length(root)) != root {
+        print me ": " sys ": " $0 " is not in the news folder, not sent" > "/dev/stderr"
+        next
+      }
+      !seen[$0]++' "$work/found" > "$work/articles" || exit 1
+    : > "$work/batch"
+    count=0
+    while IFS= read -r article; do
+      [ -f "$article" ] || continue
+      cat -- "$article" > "$work/article" 2> /dev/null || {
+        echo "$me: $system: cannot read $article, batch file not sent" >&2
+        exit 1
+      }
+      bytes=$(($(wc -c < "$work/article")))
+      { printf '#! rnews %s\n' "$bytes" && cat "$work/article"; } >> "$work/batch" || exit 1
+      count=$((count + 1))
+    done < "$work/articles"
+    if [ "$count" -gt 0 ]; then
+      if [ -n "$uux_config" ]; then
+        "$UUX" -I "$uux_config" -p -r -z "$system!rnews" < "$work/batch"
+      else
+        "$UUX" -p -r -z "$system!rnews" < "$work/batch"
+      fi
+      status=$?
+      if [ "$status" -ne 0 ]; then
+        echo "$me: $system: uux failed (exit status $status), batch file kept" >&2
+        exit 1
+      fi
+    fi
+    # Emptied in place: the file keeps its owner and rights.
+    : > "$batch" || { echo "$me: $system: cannot empty $batch" >&2; exit 1; }
+    if [ "$count" -gt 0 ]; then
+      bytes=$(($(wc -c < "$work/batch")))
+      echo "$system: $count of $listed listed articles queued for $system!rnews ($bytes bytes)"
+    elif [ "$listed" -gt 0 ]; then
+      echo "$system: none of the $listed listed articles is there any more; batch file emptied"
+    else
+      echo "$system: nothing to send"
+    fi
+  )
+}
+
+failed=0
+if [ $# -gt 0 ]; then
+  for system in "$@"; do
+    send_batch "$system" || failed=1
+  done
+elif [ -d "$batchdir" ]; then
+  for batch in "$batchdir"/*; do
+    [ -f "$batch" ] || continue
+    system=${batch##*/}
+    case $system in *.lock) continue ;; esac
+    send_batch "$system" || failed=1
+  done
+else
+  echo "$me: no batch folder $batchdir" >&2
+  exit 2
+fi
+exit $failed
