@@ -135,7 +135,7 @@ send_batch() {
     [ -e "$batch.lock" ] || : >> "$batch.lock"
     exec 9< "$batch.lock" || { echo "$me: $system: cannot open $batch.lock" >&2; exit 1; }
     flock -x -w 60 9 || { echo "$me: $system: $batch is locked by another program, not sent" >&2; exit 1; }
-    listed=$(awk 'END { print NR }' "$batch") || exit 1
+    listed=$(awk '{ sub(/\r$/, "") } $0 != "" { n++ } END { print n + 0 }' "$batch") || exit 1
     # The listed articles that exist, each once, by their real path.
     to_host_paths < "$batch" | xargs -r -d '\n' realpath -e -q -- > "$work/found" 2> /dev/null
     awk -v root="${newsroot%/}/" -v me="$me" -v sys="$system" '

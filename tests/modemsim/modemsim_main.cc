@@ -18,7 +18,8 @@
 // the dialler closing the line ends the call too.
 //
 // FILE receives one line per event: READY, AT commands, DIAL, CONNECT,
-// LOGIN OK / LOGIN BAD, RUN, DONE <status>, HANGUP.
+// LOGIN OK / LOGIN BAD, RUN, DONE <status>, HANGUP. When the call ends the
+// program's terminal hangs up (SIGHUP), as a real line's would.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -134,17 +135,35 @@ class Modem {
     line_.clear();
   }
 
+  // The line has dropped (or the program ended): as on a real line, the
+  // program's terminal hangs up, which sends it SIGHUP, and it may finish
+  // its work (a UUCP slave starts uuxqt after a call that a hang-up ended,
+  // not after a SIGTERM). One that is still there after 5 seconds gets
+  // SIGTERM, after 2 more SIGKILL.
   void EndChild() {
+    if (child_master_ >= 0) close(child_master_);
+    child_master_ = -1;
     if (child_pid_ > 0) {
-      kill(child_pid_, SIGTERM);
+      kill(child_pid_, SIGHUP);
       int status = 0;
-      waitpid(child_pid_, &status, 0);
+      if (!WaitChild(5000, &status)) {
+        kill(child_pid_, SIGTERM);
+        if (!WaitChild(2000, &status)) {
+          kill(child_pid_, SIGKILL);
+          waitpid(child_pid_, &status, 0);
+        }
+      }
       Log("DONE " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)));
       child_pid_ = -1;
     }
-    if (child_master_ >= 0) close(child_master_);
-    child_master_ = -1;
     if (state_ == State::kRelay) state_ = State::kOnline;
+  }
+
+  bool WaitChild(int timeout_ms, int* status) {
+    for (long end = NowMs() + timeout_ms; NowMs() < end; usleep(20000)) {
+      if (waitpid(child_pid_, status, WNOHANG) == child_pid_) return true;
+    }
+    return waitpid(child_pid_, status, WNOHANG) == child_pid_;
   }
 
   void Prompt() {
