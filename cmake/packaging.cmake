@@ -10,6 +10,10 @@ foreach(file ${DRELLO_DATA_FILES})
   configure_file(${PROJECT_SOURCE_DIR}/sample/dist/${file} ${CMAKE_BINARY_DIR}/share/drello/${file} COPYONLY)
   install(FILES ${PROJECT_SOURCE_DIR}/sample/dist/${file} DESTINATION share/drello)
 endforeach()
+# The sample batch sender: sends the batch files artsend fills as rnews jobs
+# of Taylor UUCP (not a program of the suite; run by cron or by hand).
+configure_file(${PROJECT_SOURCE_DIR}/sample/sendbatches.sh ${CMAKE_BINARY_DIR}/share/drello/sendbatches.sh COPYONLY)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/sample/sendbatches.sh DESTINATION share/drello)
 
 set(DRELLO_MAN_PAGES artsend dialsys joblist spoolsum grpdirs drello-install)
 foreach(page ${DRELLO_MAN_PAGES})

@@ -2,7 +2,7 @@
 # Builds the Debian package from the build folder and lists its contents:
 # every program in usr/bin (the installer as drello-install, never as
 # install), a manual page for each of the six programs, the data that
-# drello-install copies, and no test driver.
+# drello-install copies, the sample batch sender, and no test driver.
 set -u
 build=$1
 programs=$(printf '%s' "$2" | tr ';' ' ')
@@ -20,7 +20,7 @@ want() { grep -qx "$1" "$out/list" || { echo "missing: $1"; status=1; }; }
 for p in $programs; do want "/usr/bin/$p"; done
 want /usr/bin/drello-install
 for page in artsend dialsys joblist spoolsum grpdirs drello-install; do want "/usr/share/man/man1/$page.1"; done
-for f in l.sys active dist modrecdg sys batcher.cfg headers drello.doc; do want "/usr/share/drello/$f"; done
+for f in l.sys active dist modrecdg sys batcher.cfg headers drello.doc sendbatches.sh; do want "/usr/share/drello/$f"; done
 if grep -qx /usr/bin/install "$out/list"; then echo "a program named install would shadow install(1)"; status=1; fi
 extra=$(grep '^/usr/bin/.' "$out/list" | sed 's|/usr/bin/||' | while read -r name; do
   case " $programs " in *" $name "*) ;; *) echo "$name";; esac; done)
