@@ -131,7 +131,11 @@ send_batch() {
   # The lock is held on descriptor 9 until the subshell ends.
   (
     # Opened for reading, as artsend opens it: the lock file may belong to
-    # another user.
+    # another user. Never through a symbolic link (artsend refuses one too).
+    if [ -L "$batch.lock" ]; then
+      echo "$me: $system: $batch.lock is a symbolic link, not sent" >&2
+      exit 1
+    fi
     [ -e "$batch.lock" ] || : >> "$batch.lock"
     exec 9< "$batch.lock" || { echo "$me: $system: cannot open $batch.lock" >&2; exit 1; }
     flock -x -w 60 9 || { echo "$me: $system: $batch is locked by another program, not sent" >&2; exit 1; }

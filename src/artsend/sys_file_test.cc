@@ -129,7 +129,7 @@ TEST(QueueArticle, ASystemNameThatLeadsOutOfTheBatchFolderIsPassedOver) {
             "Error: Not a system name in the sys file: \"..\"\n"
             "Error: Not a system name in the sys file: \"\"\n");
   EXPECT_EQ(site.ReadFile("lib/news/active"), active);
-  EXPECT_EQ(site.Names("spool/batch"), (std::vector<std::string>{"ferret"}));
+  EXPECT_EQ(site.Names("spool/batch"), (std::vector<std::string>{"ferret", "ferret.lock"}));
   EXPECT_FALSE(site.Exists("spool/a"));
 }
 
