@@ -23,7 +23,7 @@ int BuildHeaderBlock(const GroupEntry& group, std::string_view subject) {
   std::string lines[] = {
       "Path: " + ExpandTemplate("%H!%L"),
       "From: " + ExpandTemplate(config::NEWSFROM),
-      "Newsgroups: " + group.Name,
+      "Newsgroups: " + std::string(group.Name()),
       "Subject: " + std::string(subject),
       "Keywords: ",
       "Message-ID: <" + NextSequence() + "@" + config::SYSNAME + ">",
@@ -31,8 +31,8 @@ int BuildHeaderBlock(const GroupEntry& group, std::string_view subject) {
       "Sender: ",
       std::string("News-Software: ") + kProductName,
       "Reply-To: " + ExpandTemplate(config::MAILFROM),
-      "Followup-To: " + group.Name,
-      "Distribution: " + group.Distribution,
+      "Followup-To: " + std::string(group.Name()),
+      "Distribution: " + std::string(group.Distribution()),
   };
   int n = 0;
   for (const std::string& line : lines) StoreLine(++n, line);

@@ -26,8 +26,8 @@ constexpr size_t kArticleLineCapacity = 1 << 20;
 
 // The group named exactly so (the whole name, with letter case), or nullptr.
 GroupEntry* GroupNamed(std::string_view name) {
-  for (GroupEntry* g = GroupList; g; g = g->Next)
-    if (g->Name == name) return g;
+  for (GroupEntry* g = GroupList; g; g = g->Next())
+    if (g->Name() == name) return g;
   return nullptr;
 }
 
@@ -67,7 +67,7 @@ bool CreateStored(const GroupEntry& group, platform::TextFile& f, uint32_t* numb
       if (highest >= next) next = highest + 1;
     }
     if (next == 0) {  // past the highest number there is
-      ShowError("No more article numbers in " + group.Name + ".");
+      ShowError("No more article numbers in " + std::string(group.Name()) + ".");
       return false;
     }
     candidate = next;
@@ -136,7 +136,7 @@ std::string FileArticle(std::string_view temp_path, std::string_view origin, Ent
       continue;
     }
     if (group->High == UINT32_MAX) {  // the group takes no more articles
-      ShowError("No more article numbers in " + group->Name + ".");
+      ShowError("No more article numbers in " + std::string(group->Name()) + ".");
       continue;
     }
     platform::TextFile stored;
@@ -147,8 +147,8 @@ std::string FileArticle(std::string_view temp_path, std::string_view origin, Ent
     if (!FdClose(stored)) EndRun(stored.name);
     group->High = number;
     ActiveChanged = true;
-    QueueArticle(group->Name, stored.name, origin);
-    status = Cut("Posted: " + group->Name + " #" + ArticleNumberText(number), kStatusCapacity);
+    QueueArticle(group->Name(), stored.name, origin);
+    status = Cut("Posted: " + std::string(group->Name()) + " #" + ArticleNumberText(number), kStatusCapacity);
   }
   return status;
 }

@@ -140,9 +140,9 @@ TEST(TurnAwayModerated, OnlyTheExactMarkMod) {
     SCOPED_TRACE(c.distribution);
     Site site;
     if (c.notice_file) site.WriteFile("lib/news/modrecdg", "Post to the moderator, please.\r\n");
+    std::string line = "news.announce;" + std::string(c.distribution) + ";0;0;0";
     GroupEntry group;
-    group.Name = "news.announce";
-    group.Distribution = c.distribution;
+    ASSERT_EQ(ReadGroupLine(line, &group), 0);
     CapturedScreen console;
     EXPECT_EQ(TurnAwayModerated(group), c.moderated);
     EXPECT_EQ(console.Text(), c.shown);

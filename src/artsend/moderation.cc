@@ -8,7 +8,7 @@
 std::string ModerationNoticePath() { return ToDosPath(config::LIBDIR + "|news|modrecdg"); }
 
 bool TurnAwayModerated(const GroupEntry& group) {
-  if (group.Distribution != "mod") return false;
+  if (group.Distribution() != "mod") return false;
   std::string notice = ModerationNoticePath();
   if (FileExists(notice))
     ShowColorFile(notice);

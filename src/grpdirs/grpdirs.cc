@@ -137,9 +137,9 @@ void MakeGroupDirectories() {
   ClearScreen();
   NewsTree tree;
   bool fast = tree.Open();
-  for (const GroupEntry* g = GroupList; g; g = g->Next) {
+  for (const GroupEntry* g = GroupList; g; g = g->Next()) {
     // The group's folder below NEWS in the "|" form, one level per part.
-    const std::string folder = GroupFolder(g->Name);
+    const std::string folder = GroupFolder(g->Name());
     std::string_view name = folder;
     // Each level: its path below NEWS as the group spells it, and as shown.
     std::string relative, shown;

@@ -1,27 +1,53 @@
 #include "news/active.h"
 
 #include <charconv>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 #include "common/config.h"
 #include "common/console.h"
 #include "common/fdlib.h"
 #include "common/paths.h"
 #include "common/text.h"
-#include "news/article_number.h"
 #include "news/news_log.h"
 #include "common/replace_file.h"
 #include "platform/exit_chain.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
-#include "platform/memory.h"
 #include "platform/text_file.h"
 
 GroupEntry* GroupList = nullptr;
 bool ActiveChanged = false;
+
+// A table read from the active file: the file's text and one entry per
+// line, in file order, each entry referring to its line in the text.
+struct GroupTable {
+  platform::TextBlock text;
+  // Room for the entries, one after the other; count of them are used.
+  platform::TableMemory room;
+  size_t count = 0;
+
+  GroupEntry* entries() const { return reinterpret_cast<GroupEntry*>(room.data()); }
+  GroupEntry* first() const { return count ? entries() : nullptr; }
+
+  // Makes room for up to capacity entries.
+  void Reserve(size_t capacity) { room = platform::TableMemory(capacity * sizeof(GroupEntry)); }
+
+  // Appends a line's entry to the list of the file's order: its neighbours
+  // are the entries beside it. Then the result is 0; else the field that
+  // is not a number, and nothing is added.
+  int Add(std::string_view line) {
+    GroupEntry* entry = new (entries() + count) GroupEntry;
+    if (int field = ReadGroupLine(line, entry)) return field;
+    entry->first_ = count == 0;
+    entry->last_ = true;
+    if (count) entry[-1].last_ = false;
+    ++count;
+    return 0;
+  }
+};
 
 namespace {
 
@@ -29,139 +55,46 @@ namespace {
 // digits of its high number and hand out article numbers already in use.
 // The name and the distribution are still cut to their capacities.
 constexpr size_t kActiveLineCapacity = 65536;
-
-// The entries of the table, in blocks that never move, so that the list's
-// links stay valid while the file is read. Past its first small blocks a
-// table takes whole huge-page blocks: setting up 100,000 entries then costs
-// a few page faults instead of one per 4 KiB of entries.
-class GroupStore {
- public:
-  GroupStore() = default;
-  GroupStore(const GroupStore&) = delete;
-  GroupStore& operator=(const GroupStore&) = delete;
-  GroupStore(GroupStore&& other) noexcept : blocks_(std::move(other.blocks_)) { other.blocks_.clear(); }
-  GroupStore& operator=(GroupStore&& other) noexcept {
-    if (this != &other) {
-      Clear();
-      blocks_ = std::move(other.blocks_);
-      other.blocks_.clear();
-    }
-    return *this;
-  }
-  ~GroupStore() { Clear(); }
-
-  GroupEntry* Add(GroupEntry&& entry) {
-    if (blocks_.empty() || blocks_.back().used == blocks_.back().capacity) Grow();
-    Block& b = blocks_.back();
-    return new (b.entries + b.used++) GroupEntry(std::move(entry));
-  }
-
-  size_t size() const {
-    size_t n = 0;
-    for (const Block& b : blocks_) n += b.used;
-    return n;
-  }
-
-  void Clear() {
-    for (Block& b : blocks_) {
-      for (size_t i = 0; i < b.used; ++i) b.entries[i].~GroupEntry();
-      if (b.large)
-        platform::FreeLargeBlock(b.entries);
-      else
-        ::operator delete(b.entries);
-    }
-    blocks_.clear();
-  }
-
- private:
-  struct Block {
-    GroupEntry* entries;
-    size_t capacity;
-    size_t used;
-    bool large;
-  };
-
-  void Grow() {
-    constexpr size_t kLargeCapacity = platform::kLargeBlockBytes / sizeof(GroupEntry);
-    size_t n = blocks_.size();
-    if (n >= 2) {
-      if (void* block = platform::AllocateLargeBlock()) {
-        blocks_.push_back({static_cast<GroupEntry*>(block), kLargeCapacity, 0, true});
-        return;
-      }
-    }
-    size_t capacity = n == 0 ? 64 : n == 1 ? 1024 : kLargeCapacity;
-    blocks_.push_back({static_cast<GroupEntry*>(::operator new(capacity * sizeof(GroupEntry))), capacity, 0, false});
-  }
-
-  std::vector<Block> blocks_;
-};
-
-// A table read from the active file.
-struct Table {
-  GroupStore groups;
-  GroupEntry* first = nullptr;
-  GroupEntry* last = nullptr;
-};
+// The shortest line that reads into an entry: ";;0;0;0" and its line end.
+constexpr size_t kShortestLine = 8;
 
 // The newsgroup table of the program; GroupList is its first entry.
-Table table;
+GroupTable table;
 // The version of the active file that the table was read from (or last
 // written to).
 platform::FileVersion table_version;
 
 void ClearTable() {
-  table = Table();
+  table = GroupTable();
   GroupList = nullptr;
 }
 
-// The text before the first ";" of line, and line becomes the text after it.
-// Without a ";" the field is empty and line stays as it is, so a short line
-// fails in the number conversions that follow.
-std::string_view TakeField(std::string_view* line) {
-  size_t semi = line->find(';');
-  if (semi == std::string_view::npos) return {};
-  std::string_view field = line->substr(0, semi);
-  line->remove_prefix(semi + 1);
-  return field;
+// The first ";" in [p, end), or end. Names are short: a plain loop.
+const char* FindSemicolon(const char* p, const char* end) {
+  while (p != end && *p != ';') ++p;
+  return p;
 }
 
-// Reads one line into a new entry at the end of the table, or shows the
-// message of the first field that is not a number.
-bool AddGroupLine(Table* t, std::string_view line, int32_t line_number) {
-  GroupEntry entry;
-  entry.Name = TakeField(&line).substr(0, kGroupNameCapacity);
-  entry.Distribution = TakeField(&line).substr(0, kDistributionCapacity);
-  std::string_view expire = TakeField(&line);
-  std::string_view low = TakeField(&line);
-  struct {
-    std::string_view text;
-    uint32_t* value;
-    const char* message;
-  } fields[] = {
-      {expire, &entry.Expire, "Bad conversion of expire variable, Line "},
-      {low, &entry.Low, "Bad conversion of low sequence variable, Line "},
-      {line, &entry.High, "Bad conversion of high sequence variable, Line "},
-  };
-  for (const auto& field : fields) {
-    if (!ParseArticleNumber(field.text, field.value)) {
-      NewLine();
-      ShowError(field.message + IntToText(line_number));
-      return false;
-    }
+// Reads an article number at *p as ParseArticleNumber takes one (blanks,
+// then at least one digit, at most 4294967295) and moves *p past its
+// digits; false when there is none or it is too large.
+bool TakeNumber(const char** p, const char* end, uint32_t* value) {
+  const char* at = *p;
+  while (at != end && *at == ' ') ++at;
+  const char* digits = at;
+  uint64_t number = 0;
+  for (; at != end && *at >= '0' && *at <= '9'; ++at) {
+    number = number * 10 + static_cast<uint64_t>(*at - '0');
+    if (number > UINT32_MAX) return false;
   }
-  entry.Prev = t->last;
-  GroupEntry* added = t->groups.Add(std::move(entry));
-  if (t->last)
-    t->last->Next = added;
-  else
-    t->first = added;
-  t->last = added;
+  if (at == digits) return false;
+  *value = static_cast<uint32_t>(number);
+  *p = at;
   return true;
 }
 
 // Reads the active file into *t, or shows the failure and returns false.
-bool ReadTable(const std::string& path, Table* t) {
+bool ReadTable(const std::string& path, GroupTable* t) {
   if (!FileExists(path)) {
     NewLine();
     ShowError("No " + path + " file found. ");
@@ -170,48 +103,69 @@ bool ReadTable(const std::string& path, Table* t) {
   platform::TextFile f;
   FdAssign(f, path);
   if (!FdReset(f)) return false;
+  platform::TextReadAll(f, &t->text);
+  bool ok = FdClose(f);
+  std::string_view text = t->text.text();
+  // Room for as many entries as the file can hold lines, so the entries
+  // never move while the file is read; only the room used is touched.
+  t->Reserve(text.size() / kShortestLine + 1);
+  platform::TextLines lines(text);
+  std::string_view line;
   int32_t line_number = 0;
-  std::string line;
-  bool ok = true;
-  while (ok && !platform::TextEof(f)) {
-    platform::TextReadLine(f, &line, kActiveLineCapacity);
+  while (ok && lines.Next(&line)) {
     ++line_number;
-    ok = AddGroupLine(t, line, line_number);
+    if (int field = t->Add(line.substr(0, kActiveLineCapacity))) {
+      static const char* const kMessages[] = {
+          "Bad conversion of expire variable, Line ",
+          "Bad conversion of low sequence variable, Line ",
+          "Bad conversion of high sequence variable, Line ",
+      };
+      NewLine();
+      ShowError(kMessages[field - 3] + IntToText(line_number));
+      ok = false;
+    }
   }
-  if (!FdClose(f)) ok = false;
   return ok;
 }
 
-void AppendNumber(std::string* out, uint32_t value) {
-  char digits[16];
-  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out->append(digits, end);
+// Writes a number's digits at out; the end of them.
+char* PutNumber(char* out, uint32_t value) { return std::to_chars(out, out + 10, value).ptr; }
+
+// Writes one active-file line for a group at out, with its LF; the end of
+// it. Room: the name and distribution and kLineRoom bytes more.
+constexpr size_t kLineRoom = 3 * 10 + 4 + 1;
+char* PutActiveLine(char* out, const GroupEntry& group) {
+  std::string_view name = group.Name(), distribution = group.Distribution();
+  std::memcpy(out, name.data(), name.size());
+  out += name.size();
+  *out++ = ';';
+  std::memcpy(out, distribution.data(), distribution.size());
+  out += distribution.size();
+  *out++ = ';';
+  out = PutNumber(out, group.Expire);
+  *out++ = ';';
+  out = PutNumber(out, group.Low);
+  *out++ = ';';
+  out = PutNumber(out, group.High);
+  *out++ = '\n';
+  return out;
 }
 
-// One active-file line appended to *out.
-void AppendActiveLine(std::string* out, const GroupEntry& group) {
-  out->append(group.Name);
-  *out += ';';
-  out->append(group.Distribution);
-  *out += ';';
-  AppendNumber(out, group.Expire);
-  *out += ';';
-  AppendNumber(out, group.Low);
-  *out += ';';
-  AppendNumber(out, group.High);
+// The text of the active file for the table from first on, built in one
+// buffer, so that it is written with one write.
+std::string ActiveText(const GroupEntry* first) {
+  size_t room = 0;
+  for (const GroupEntry* g = first; g; g = g->Next()) room += g->Name().size() + g->Distribution().size() + kLineRoom;
+  std::string text(room, '\0');
+  char* out = text.data();
+  for (const GroupEntry* g = first; g; g = g->Next()) out = PutActiveLine(out, *g);
+  text.resize(static_cast<size_t>(out - text.data()));
+  return text;
 }
 
 bool WriteTable(const GroupEntry* first) {
-  return ReplaceTextFile(ActivePath(), [first](platform::TextFile& f) {
-    // One line buffer for all the lines: a table of 100,000 groups is
-    // written without an allocation per line.
-    std::string line;
-    for (const GroupEntry* g = first; g; g = g->Next) {
-      line.clear();
-      AppendActiveLine(&line, *g);
-      platform::TextWriteLine(f, line);
-    }
-  });
+  std::string text = ActiveText(first);
+  return ReplaceTextFile(ActivePath(), [&text](platform::TextFile& f) { platform::TextWrite(f, text); });
 }
 
 }  // namespace
@@ -229,7 +183,7 @@ bool ReadActive() {
     ClearTable();
     return false;
   }
-  GroupList = table.first;
+  GroupList = table.first();
   return true;
 }
 
@@ -247,17 +201,17 @@ void StartNews() {
 GroupEntry* FindGroup(std::string_view name) {
   std::string wanted = Cut(name, kGroupNameCapacity);
   if (wanted == "*") {
-    for (GroupEntry* g = GroupList; g; g = g->Next) ColorWrite(0, 0, kYellow, 0, g->Name, kLineEnd);
+    for (GroupEntry* g = GroupList; g; g = g->Next()) ColorWrite(0, 0, kYellow, 0, std::string(g->Name()), kLineEnd);
     return nullptr;
   }
-  for (GroupEntry* g = GroupList; g; g = g->Next)
-    if (g->Name == wanted) return g;
+  for (GroupEntry* g = GroupList; g; g = g->Next())
+    if (g->Name() == wanted) return g;
   return nullptr;
 }
 
 bool RaiseHigh(GroupEntry& group) {
   if (group.High == UINT32_MAX) {
-    ShowError("No more article numbers in " + group.Name + ".");
+    ShowError("No more article numbers in " + std::string(group.Name()) + ".");
     return false;
   }
   ++group.High;
@@ -266,9 +220,49 @@ bool RaiseHigh(GroupEntry& group) {
 }
 
 std::string ActiveLine(const GroupEntry& group) {
-  std::string line;
-  AppendActiveLine(&line, group);
+  std::string line(group.Name().size() + group.Distribution().size() + kLineRoom, '\0');
+  line.resize(static_cast<size_t>(PutActiveLine(line.data(), group) - line.data()) - 1);  // without the LF
   return line;
+}
+
+int ReadGroupLine(std::string_view line, GroupEntry* entry) {
+  const char* text = line.data();
+  const char* end = text + line.size();
+  // The name and the distribution end at the first two ";". A field that
+  // is missing (too few ";") is empty, and the first number fails.
+  const char* p = FindSemicolon(text, end);
+  if (p == end) return 3;
+  std::string_view name(text, static_cast<size_t>(p - text));
+  const char* distribution_start = p + 1;
+  p = FindSemicolon(distribution_start, end);
+  if (p == end) return 3;
+  std::string_view distribution(distribution_start, static_cast<size_t>(p - distribution_start));
+  // The numbers, read in place: expire and low each end at a ";", high
+  // at the end of the line.
+  uint32_t numbers[3];
+  ++p;
+  for (int i = 0; i < 3; ++i) {
+    if (!TakeNumber(&p, end, &numbers[i])) return i + 3;
+    if (i < 2) {
+      if (p == end || *p != ';') return i + 3;
+      ++p;
+    } else if (p != end) {
+      return i + 3;
+    }
+  }
+  size_t distribution_at = static_cast<size_t>(distribution_start - text);
+  // A line that reads has its four ";" within the line capacity, so the
+  // distribution starts within 65536 bytes of the name.
+  entry->text_ = text;
+  entry->distribution_at_ = static_cast<uint16_t>(distribution_at);
+  entry->name_size_ = static_cast<uint8_t>(std::min(name.size(), kGroupNameCapacity));
+  entry->distribution_size_ = static_cast<uint8_t>(std::min(distribution.size(), kDistributionCapacity));
+  entry->Expire = numbers[0];
+  entry->Low = numbers[1];
+  entry->High = numbers[2];
+  entry->Spare = 0;
+  entry->first_ = entry->last_ = true;
+  return 0;
 }
 
 bool WriteActive() {
@@ -281,7 +275,7 @@ bool WriteActive() {
   // Without a lock file (a folder this user may not write to) the rewrite
   // below fails as well and reports why.
   platform::LockExclusive(path, &lock);
-  Table current;
+  GroupTable current;
   bool written;
   platform::FileVersion now;
   // Whether the file is written from the table (rather than merged).
@@ -291,13 +285,13 @@ bool WriteActive() {
     written = WriteTable(GroupList);
   } else if (FileExists(path) && ReadTable(path, &current)) {
     std::unordered_map<std::string_view, uint32_t> highs;
-    highs.reserve(table.groups.size());
-    for (const GroupEntry* g = GroupList; g; g = g->Next) highs.emplace(g->Name, g->High);
-    for (GroupEntry* g = current.first; g; g = g->Next) {
-      auto mine = highs.find(g->Name);
+    highs.reserve(table.count);
+    for (const GroupEntry* g = GroupList; g; g = g->Next()) highs.emplace(g->Name(), g->High);
+    for (GroupEntry* g = current.first(); g; g = g->Next()) {
+      auto mine = highs.find(g->Name());
       if (mine != highs.end() && mine->second > g->High) g->High = mine->second;
     }
-    written = WriteTable(current.first);
+    written = WriteTable(current.first());
     // The file now differs from the table: a later save merges again.
   } else {
     // A file that is gone or no longer readable is written from the table.

@@ -5,21 +5,46 @@
 // keeps the file's order; artsend raises a group's high number for every
 // article it files, sets ActiveChanged, and the unit's exit step writes the
 // whole file back at program end.
+//
+// The table is compact, so that a site with 100,000 groups loads in about
+// the time it takes to read the file: the file's text is kept in one block,
+// an entry refers to its name and distribution there, and the entries lie
+// in file order in one array, so that an entry's neighbours in the list are
+// the entries beside it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-struct GroupEntry {
-  std::string Name;          // at most 60 characters, compared exactly
-  std::string Distribution;  // at most 20; "mod" marks a moderated group
-  uint32_t Expire = 0;       // read and written back unchanged
-  uint32_t Low = 0;          // lowest article number present
-  uint32_t High = 0;         // highest article number given out; 0: none yet
-  int32_t Spare = 0;         // not stored in the file
-  GroupEntry* Prev = nullptr;
-  GroupEntry* Next = nullptr;
+class GroupEntry {
+ public:
+  uint32_t Expire = 0;  // read and written back unchanged
+  uint32_t Low = 0;     // lowest article number present
+  uint32_t High = 0;    // highest article number given out; 0: none yet
+  int32_t Spare = 0;    // not stored in the file
+
+  // At most 60 characters, compared exactly.
+  std::string_view Name() const { return {text_, name_size_}; }
+  // At most 20; "mod" marks a moderated group.
+  std::string_view Distribution() const { return {text_ + distribution_at_, distribution_size_}; }
+  // The entries of the lines before and after this one in the table, or
+  // nullptr at the table's ends (and for an entry on its own).
+  GroupEntry* Prev() { return first_ ? nullptr : this - 1; }
+  GroupEntry* Next() { return last_ ? nullptr : this + 1; }
+  const GroupEntry* Prev() const { return first_ ? nullptr : this - 1; }
+  const GroupEntry* Next() const { return last_ ? nullptr : this + 1; }
+
+ private:
+  friend int ReadGroupLine(std::string_view line, GroupEntry* entry);
+  friend struct GroupTable;
+
+  const char* text_ = nullptr;     // the line's text: the name comes first
+  uint16_t distribution_at_ = 0;   // where the distribution starts in it
+  uint8_t name_size_ = 0;
+  uint8_t distribution_size_ = 0;
+  bool first_ = true;  // no entry before this one
+  bool last_ = true;   // no entry after this one
 };
 
 constexpr size_t kDistributionCapacity = 20;
@@ -71,3 +96,10 @@ bool WriteActive();
 
 // One line of the active file for a group.
 std::string ActiveLine(const GroupEntry& group);
+
+// Reads one line of the active file (without its line end) into *entry,
+// which from then on refers to the line's text: it must outlive the entry.
+// The result is 0, or the field (3 expire, 4 low, 5 high) that is not a
+// number; then *entry is unchanged. The entry stands on its own (no Prev or
+// Next) until the table takes it.
+int ReadGroupLine(std::string_view line, GroupEntry* entry);

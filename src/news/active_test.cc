@@ -17,7 +17,7 @@ using testsupport::CapturedScreen;
 
 std::vector<std::string> Lines(bool with_numbers = true) {
   std::vector<std::string> lines;
-  for (GroupEntry* g = GroupList; g; g = g->Next) lines.push_back(with_numbers ? ActiveLine(*g) : g->Name);
+  for (GroupEntry* g = GroupList; g; g = g->Next()) lines.push_back(with_numbers ? ActiveLine(*g) : std::string(g->Name()));
   return lines;
 }
 
@@ -49,13 +49,13 @@ TEST(ActiveFile, ReadsEachLineIntoAnEntry) {
     site.WriteFile("lib/news/active", std::string(c.line) + "\r\n");
     ASSERT_TRUE(ReadActive());
     ASSERT_NE(GroupList, nullptr);
-    EXPECT_EQ(GroupList->Name, c.name);
-    EXPECT_EQ(GroupList->Distribution, c.distribution);
+    EXPECT_EQ(GroupList->Name(), c.name);
+    EXPECT_EQ(GroupList->Distribution(), c.distribution);
     EXPECT_EQ(GroupList->Expire, c.expire);
     EXPECT_EQ(GroupList->Low, c.low);
     EXPECT_EQ(GroupList->High, c.high);
     EXPECT_EQ(GroupList->Spare, 0);
-    EXPECT_EQ(GroupList->Next, nullptr);
+    EXPECT_EQ(GroupList->Next(), nullptr);
     EXPECT_EQ(console.Text(), "");
   }
 }
@@ -77,6 +77,15 @@ TEST(ActiveFile, BadLinesNameTheFieldAndTheLine) {
       {"a;w;1;2;+3\n", "Bad conversion of high sequence variable, Line 1"},
       {"a;w;1;2;\n", "Bad conversion of high sequence variable, Line 1"},
       {"a;w;1;2;3\nb;w;1;2;3\nc;w;-30;2;3", "Bad conversion of expire variable, Line 3"},
+      // Too few fields: the first number missing is named.
+      {"a\n", "Bad conversion of expire variable, Line 1"},
+      {"a;w\n", "Bad conversion of expire variable, Line 1"},
+      {"a;w;1\n", "Bad conversion of expire variable, Line 1"},
+      {"a;w; ;2;3\n", "Bad conversion of expire variable, Line 1"},
+      {"a;w;1 ;2;3\n", "Bad conversion of expire variable, Line 1"},
+      {"a;w;1;2x;3\n", "Bad conversion of low sequence variable, Line 1"},
+      {"a;w;1;99999999999;3\n", "Bad conversion of low sequence variable, Line 1"},
+      {"a;w;1;2;3\rb;w;1;2;x\r", "Bad conversion of high sequence variable, Line 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
@@ -128,8 +137,8 @@ TEST(ActiveFile, HundredThousandGroupsLoadLinkAndWriteBack) {
   ASSERT_TRUE(ReadActive());
   int count = 0;
   GroupEntry* last = nullptr;
-  for (GroupEntry* g = GroupList; g; g = g->Next, ++count) {
-    ASSERT_EQ(g->Prev, last);
+  for (GroupEntry* g = GroupList; g; g = g->Next(), ++count) {
+    ASSERT_EQ(g->Prev(), last);
     last = g;
   }
   EXPECT_EQ(count, 100000);
@@ -148,7 +157,7 @@ TEST(FindGroup, MatchesExactlyAndListsOnStar) {
     ASSERT_TRUE(ReadActive());
     ASSERT_NE(FindGroup("comp.sys.ibm"), nullptr);
     EXPECT_EQ(FindGroup("comp.sys.ibm")->High, 17u);
-    EXPECT_EQ(FindGroup("misc.test"), GroupList->Next);
+    EXPECT_EQ(FindGroup("misc.test"), GroupList->Next());
     EXPECT_EQ(FindGroup("Comp.Sys.IBM"), nullptr);
     EXPECT_EQ(FindGroup("comp.sys"), nullptr);
     EXPECT_EQ(FindGroup(""), nullptr);

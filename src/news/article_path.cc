@@ -16,5 +16,5 @@ std::string GroupFolderPath(std::string_view group_name) {
 }
 
 std::string ArticlePath(const GroupEntry& group, uint32_t number) {
-  return GroupFolderPath(group.Name) + PathSeparator + ArticleNumberText(number);
+  return GroupFolderPath(group.Name()) + PathSeparator + ArticleNumberText(number);
 }

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   std::string command = args.empty() ? "load" : args[0];
   if (command == "load") {
     long count = 0;
-    for (GroupEntry* g = GroupList; g; g = g->Next) ++count;
+    for (GroupEntry* g = GroupList; g; g = g->Next()) ++count;
     Say("groups: " + std::to_string(count));
   } else if (command == "find" && args.size() >= 2) {
     GroupEntry* g = FindGroup(args[1]);

@@ -165,15 +165,16 @@ TEST(ArticlePath, OnlyTheGroupsDotsBecomeFolders) {
       // A NEWS value with dots in it stays as it is.
       {"/srv/news.d", "misc.test", 1, "/srv/news.d/misc/test/1"},
       {"/home/jim.doe/news", "misc", 2, "/home/jim.doe/news/misc/2"},
-      // Nothing is cut.
-      {deep, "a123456789.b123456789.c123456789.d123456789.e123456789.f123456789", 5,
-       deep + "/a123456789/b123456789/c123456789/d123456789/e123456789/f123456789/5"},
+      // Nothing is cut: a deep NEWS folder and a name of the full 60 characters.
+      {deep, "a12345678.b12345678.c12345678.d12345678.e12345678.f123456789", 5,
+       deep + "/a12345678/b12345678/c12345678/d12345678/e12345678/f123456789/5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     config::NEWS = c.news;
+    std::string line = std::string(c.group) + ";world;0;0;0";
     GroupEntry group;
-    group.Name = c.group;
+    ASSERT_EQ(ReadGroupLine(line, &group), 0);
     EXPECT_EQ(ArticlePath(group, c.number), c.path);
     EXPECT_EQ(GroupFolderPath(c.group) + "/" + std::to_string(c.number), c.path);
   }

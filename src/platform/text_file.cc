@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/dos_error.h"
 #include "platform/run_error.h"
@@ -92,10 +93,10 @@ bool AtFinalCtrlZ(TextFile& f) {
   return n == 0;
 }
 
-void WriteOut(TextFile& f) {
+void WriteBytes(TextFile& f, std::string_view bytes) {
   size_t done = 0;
-  while (done < f.data.size() && f.write_error == 0) {
-    ssize_t n = write(f.fd, f.data.data() + done, f.data.size() - done);
+  while (done < bytes.size() && f.write_error == 0) {
+    ssize_t n = write(f.fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       int code = n < 0 ? DosErrorFromErrno(errno) : kDiskWriteError;
@@ -104,6 +105,10 @@ void WriteOut(TextFile& f) {
     }
     done += static_cast<size_t>(n);
   }
+}
+
+void WriteOut(TextFile& f) {
+  WriteBytes(f, f.data);
   f.data.clear();
 }
 
@@ -208,8 +213,75 @@ void TextWrite(TextFile& f, std::string_view text) {
     if (f.write_error == 0) f.write_error = kFileNotOpenForOutput;
     return;
   }
+  if (f.data.empty() && text.size() >= kReadChunk) {
+    // A large text (a whole file built in memory) goes out as it is,
+    // without a copy into the buffer first.
+    WriteBytes(f, text);
+    return;
+  }
   f.data.append(text);
   if (f.data.size() >= kReadChunk) WriteOut(f);
+}
+
+void TextReadAll(TextFile& f, TextBlock* block) {
+  block->memory = TableMemory();
+  block->size = 0;
+  if (f.mode != FileMode::kInput) RunError(kFileNotOpenForInput, f.name);
+  // What TextReadLine or TextEof has read ahead comes first.
+  size_t buffered = f.pos < f.data.size() ? f.data.size() - f.pos : 0;
+  struct stat st;
+  size_t expected = fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
+                        ? static_cast<size_t>(st.st_size)
+                        : 0;
+  // One byte more than the file's size, so the end is seen without a
+  // second buffer when the file has not grown.
+  size_t capacity = buffered + expected + 1;
+  TableMemory bytes(capacity);
+  if (buffered) std::memcpy(bytes.data(), f.data.data() + f.pos, buffered);
+  size_t size = buffered;
+  f.data.clear();
+  f.pos = 0;
+  while (!f.at_end) {
+    if (size == capacity) {
+      // The file grew while it was read: a larger block.
+      capacity *= 2;
+      TableMemory larger(capacity);
+      std::memcpy(larger.data(), bytes.data(), size);
+      bytes = std::move(larger);
+    }
+    ssize_t n;
+    do {
+      n = read(f.fd, bytes.data() + size, capacity - size);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      int code = DosErrorFromErrno(errno);
+      RunError(code == kGeneralFailure ? kDiskReadError : code, f.name);
+    }
+    if (n == 0) f.at_end = true;
+    size += static_cast<size_t>(n);
+  }
+  block->memory = std::move(bytes);
+  block->size = size;
+}
+
+TextLines::TextLines(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {
+  if (at_ != end_ && end_[-1] == kCtrlZ) --end_;
+  // A text without any CR (a Linux file) has its lines found with one
+  // search each.
+  has_cr_ = Find(at_, end_, '\r') != end_;
+}
+
+bool TextLines::Next(std::string_view* line) {
+  if (at_ == end_) return false;
+  const char* lf = Find(at_, end_, '\n');
+  const char* cr = has_cr_ ? Find(at_, lf, '\r') : lf;
+  // The line ends at the first CR or LF, or at the end of the text.
+  const char* stop = cr;
+  *line = std::string_view(at_, static_cast<size_t>(stop - at_));
+  at_ = stop == end_ ? end_ : stop + 1;
+  // A LF right after the CR belongs to the same line end.
+  if (stop < lf && at_ == lf && lf != end_) ++at_;
+  return true;
 }
 
 void TextWriteLine(TextFile& f, std::string_view text) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/memory.h"
+
 namespace platform {
 
 enum class FileMode { kClosed, kInput, kOutput };
@@ -57,6 +59,34 @@ enum class LineEnd {
 // Reads one line into *line, at most capacity bytes; the rest of a longer
 // line is skipped. A read error is the run time's input/output error stop.
 void TextReadLine(TextFile& f, std::string* line, size_t capacity, LineEnd end = LineEnd::kAny);
+
+// The whole text of a file in one block of memory.
+struct TextBlock {
+  TableMemory memory;
+  size_t size = 0;
+  std::string_view text() const { return {memory.data(), size}; }
+};
+
+// Reads the rest of a file open for input, up to its end, into *block (one
+// read for a file that does not change meanwhile). The bytes are as in the
+// file: a final Ctrl-Z is still there. A read error is the run time's
+// input/output error stop, as in TextReadLine.
+void TextReadAll(TextFile& f, TextBlock* block);
+
+// The lines of a text held in memory, ended as TextReadLine ends them with
+// LineEnd::kAny: CR LF, a lone CR or a lone LF; a Ctrl-Z that is the last
+// byte of the text is no part of it. Lines are views into the text.
+class TextLines {
+ public:
+  explicit TextLines(std::string_view text);
+  // The next line, or false at the end of the text.
+  bool Next(std::string_view* line);
+
+ private:
+  const char* at_;
+  const char* end_;
+  bool has_cr_;  // whether the text holds a CR at all
+};
 
 // Write text, or text and LF. A failure is kept for TextClose.
 void TextWrite(TextFile& f, std::string_view text);

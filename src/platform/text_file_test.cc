@@ -38,6 +38,14 @@ class TextFileTest : public ::testing::Test {
   ScopedEnv drive_{"DRELLO_DRIVE_E", dir_.path().c_str()};
 };
 
+// Every line of a text held in memory.
+Lines MemoryLines(std::string_view text) {
+  Lines lines;
+  TextLines reader(text);
+  for (std::string_view line; reader.Next(&line);) lines.emplace_back(line);
+  return lines;
+}
+
 TEST_F(TextFileTest, ReadsLinesEndedAnyWay) {
   struct Case {
     std::string content;
@@ -59,8 +67,37 @@ TEST_F(TextFileTest, ReadsLinesEndedAnyWay) {
       {"\x1A" "after", {"\x1A" "after"}},
       {"a\x1A\x1A", {"a\x1A"}},
       {"a\n\x1A\n", {"a", "\x1A"}},
+      {"one\r", {"one"}},
+      {"a\r\x1A", {"a"}},
+      {"a\rb\r\nc\n", {"a", "b", "c"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadLines(c.content), c.lines) << testing::PrintToString(c.content);
+  // A file read line by line and a text in memory split into lines agree.
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadLines(c.content), c.lines) << testing::PrintToString(c.content);
+    EXPECT_EQ(MemoryLines(c.content), c.lines) << testing::PrintToString(c.content);
+  }
+}
+
+TEST_F(TextFileTest, ReadsTheRestOfAFileWhole) {
+  // Small and large files (past the size that takes whole pages from the
+  // system), after a line read the usual way.
+  for (size_t size : {size_t{10}, TableMemory::kLargeFrom + 3}) {
+    SCOPED_TRACE(size);
+    std::string rest(size, 'r');
+    for (size_t i = 7; i < size; i += 13) rest[i] = '\n';
+    dir_.WriteFile("in.txt", "first\r\n" + rest);
+    TextFile f;
+    f.name = "E:in.txt";
+    ASSERT_EQ(TextReset(f), kOk);
+    std::string line;
+    TextReadLine(f, &line, 255);
+    EXPECT_EQ(line, "first");
+    TextBlock block;
+    TextReadAll(f, &block);
+    EXPECT_EQ(block.text(), rest);
+    EXPECT_TRUE(TextEof(f));
+    EXPECT_EQ(TextClose(f), kOk);
+  }
 }
 
 TEST_F(TextFileTest, ReadsWithOneKindOfLineEnd) {

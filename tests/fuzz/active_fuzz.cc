@@ -11,7 +11,7 @@ namespace {
 
 std::vector<std::string> Table() {
   std::vector<std::string> lines;
-  for (GroupEntry* g = GroupList; g; g = g->Next) lines.push_back(ActiveLine(*g));
+  for (GroupEntry* g = GroupList; g; g = g->Next()) lines.push_back(ActiveLine(*g));
   return lines;
 }
 
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   if (!written || !read_again || Table() != first) std::abort();
   fuzz::Run([] {
-    for (GroupEntry* g = GroupList; g; g = g->Next) {
+    for (GroupEntry* g = GroupList; g; g = g->Next()) {
       uint32_t high = g->High;
       bool raised = RaiseHigh(*g);
       if (raised != (high != UINT32_MAX) || g->High != (raised ? high + 1 : high)) std::abort();
