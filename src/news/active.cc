@@ -153,19 +153,22 @@ char* PutActiveLine(char* out, const GroupEntry& group) {
 
 // The text of the active file for the table from first on, built in one
 // buffer, so that it is written with one write.
-std::string ActiveText(const GroupEntry* first) {
+// The buffer is taken as the table's memory is: not cleared first, in huge
+// pages when it is large.
+platform::TextBlock ActiveText(const GroupEntry* first) {
   size_t room = 0;
   for (const GroupEntry* g = first; g; g = g->Next()) room += g->Name().size() + g->Distribution().size() + kLineRoom;
-  std::string text(room, '\0');
-  char* out = text.data();
+  platform::TextBlock text;
+  text.memory = platform::TableMemory(room);
+  char* out = text.memory.data();
   for (const GroupEntry* g = first; g; g = g->Next()) out = PutActiveLine(out, *g);
-  text.resize(static_cast<size_t>(out - text.data()));
+  text.size = static_cast<size_t>(out - text.memory.data());
   return text;
 }
 
 bool WriteTable(const GroupEntry* first) {
-  std::string text = ActiveText(first);
-  return ReplaceTextFile(ActivePath(), [&text](platform::TextFile& f) { platform::TextWrite(f, text); });
+  platform::TextBlock text = ActiveText(first);
+  return ReplaceTextFile(ActivePath(), [&text](platform::TextFile& f) { platform::TextWrite(f, text.text()); });
 }
 
 }  // namespace

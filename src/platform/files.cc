@@ -85,7 +85,10 @@ int OpenFile(std::string_view path, int flags, int* fd) {
     close(first);
     return kAccessDenied;
   }
-  fcntl(first, F_SETFL, fcntl(first, F_GETFL) & ~O_NONBLOCK);
+  // A device or a FIFO opened for writing waits again in its reads and
+  // writes; a regular file ignores the flag (two system calls fewer for
+  // each of the many files a program may open).
+  if (!S_ISREG(st.st_mode)) fcntl(first, F_SETFL, fcntl(first, F_GETFL) & ~O_NONBLOCK);
   *fd = first;
   return kOk;
 }
