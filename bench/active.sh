@@ -34,10 +34,15 @@ loaded=$(DRELLO="$work/a100k" "$demo" load)
 [ "$loaded" = "groups: 100000" ] || { echo "news_demo loaded: $loaded" >&2; exit 1; }
 
 echo "loading the active file vs wc -l; load $(load_average)"
-measure active "$RUNS" \
-  "load" - "env DRELLO=$work/a100k $demo load" \
-  "wc -l" - "wc -l $work/a100k/lib/news/active" \
-  "load 10k" - "env DRELLO=$work/a10k $demo load"
+# DRELLO is handed down by hyperfine itself: no program in between, so
+# both sides pay one program start.
+DRELLO="$work/a100k" measure active "$RUNS" \
+  "load" - "$demo load" \
+  "wc -l" - "wc -l $work/a100k/lib/news/active"
 report active load "wc -l" "<= 3" "loading a 100,000-group active file"
-growth "loading, 10,000 -> 100,000 groups" 10 active "load 10k" active load
+DRELLO="$work/a10k" measure active10k "$RUNS" \
+  "load 10k" - "$demo load" \
+  "wc -l 10k" - "wc -l $work/a10k/lib/news/active"
+report active10k "load 10k" "wc -l 10k" - "loading a 10,000-group active file"
+growth "loading, 10,000 -> 100,000 groups" 10 active10k "load 10k" active load
 echo "load $(load_average)"

@@ -63,22 +63,34 @@ median_ms() {  # name label
     "$BENCH_OUT/$1.json"
 }
 
+# The mean processor time (user + system) in milliseconds of a label's runs
+# in a measurement: less disturbed than the wall time by other programs
+# sharing the machine's cores.
+cpu_ms() {  # name label
+  jq -r --arg l "$2" '[.results[] | select(.command == $l) | .user + .system] | add / length * 1000' \
+    "$BENCH_OUT/$1.json"
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-# Prints a measurement's medians and their ratio against a goal, and keeps
-# the line in $BENCH_OUT/summary.txt.
+# Prints a measurement's medians and their ratio against a goal, then the
+# ratio of the mean processor times, and keeps the line in
+# $BENCH_OUT/summary.txt.
 #   report NAME label peer-label "goal" text    (goal e.g. "<= 0.5", or "-")
 report() {
-  local name=$1 a=$2 b=$3 goal=$4 text=$5 ta tb r verdict=""
+  local name=$1 a=$2 b=$3 goal=$4 text=$5 ta tb r ca cb verdict=""
   ta=$(median_ms "$name" "$a")
   tb=$(median_ms "$name" "$b")
   r=$(ratio "$ta" "$tb")
+  ca=$(cpu_ms "$name" "$a")
+  cb=$(cpu_ms "$name" "$b")
   if [ "$goal" != - ]; then
     verdict=$(awk -v r="$r" -v g="${goal#<= }" 'BEGIN { print (r <= g ? "met" : "MISSED") }')
     verdict="  goal $goal: $verdict"
   fi
   local line
-  line=$(printf '%-46s %9.2f ms  %-16s %9.2f ms  ratio %5s%s' "$text" "$ta" "$b" "$tb" "$r" "$verdict")
+  line=$(printf '%-46s %9.2f ms  %-16s %9.2f ms  ratio %5s%s; cpu %.2f / %.2f ms = %s' "$text" "$ta" "$b" "$tb" "$r" \
+    "$verdict" "$ca" "$cb" "$(ratio "$ca" "$cb")")
   echo "$line"
   echo "$line" >> "$BENCH_OUT/summary.txt"
 }
@@ -90,7 +102,11 @@ growth() {  # text size-ratio small-name small-label large-name large-label
   local ts tl line
   ts=$(median_ms "$3" "$4")
   tl=$(median_ms "$5" "$6")
-  line=$(printf '%-46s %9.2f ms -> %9.2f ms  x%s (sizes x%s)' "$1" "$ts" "$tl" "$(ratio "$tl" "$ts")" "$2")
+  local cs cl
+  cs=$(cpu_ms "$3" "$4")
+  cl=$(cpu_ms "$5" "$6")
+  line=$(printf '%-46s %9.2f ms -> %9.2f ms  x%s (sizes x%s); cpu %.2f -> %.2f ms x%s' "$1" "$ts" "$tl" \
+    "$(ratio "$tl" "$ts")" "$2" "$cs" "$cl" "$(ratio "$cl" "$cs")")
   echo "$line"
   echo "$line" >> "$BENCH_OUT/summary.txt"
 }

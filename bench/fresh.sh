@@ -1,8 +1,8 @@
 #!/bin/bash
-# fresh.sh FOLDER: puts FOLDER aside (a rename into FOLDER.old/, emptied
-# when the benchmark ends) and makes it again, empty. A benchmark's
-# --prepare step: each run that makes folders starts from an empty one.
+# fresh.sh FOLDER: empties FOLDER for the next run (a benchmark's --prepare
+# step: each run that makes folders starts from an empty one). The last
+# run's tree is removed here, outside the timed run, so no trees pile up
+# for a long removal at the end.
 set -e
-mkdir -p "$1.old"
-[ -e "$1" ] && mv "$1" "$1.old/$(date +%s%N)"
+rm -rf "$1"
 mkdir "$1"

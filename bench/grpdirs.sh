@@ -9,7 +9,8 @@
 # Usage: bench/grpdirs.sh [BIN_DIR]   (BIN_DIR: the built programs, default build/bin)
 # DISK_DIR: a folder on disk for the scratch tree (default /tmp). See
 # common.sh for ROUNDS, WARMUP and BENCH_OUT. Each run, grpdirs' and
-# mkdir's alike, gets a fresh empty folder (hyperfine --prepare).
+# mkdir's alike, gets a fresh empty folder (hyperfine --prepare, which
+# removes the last run's tree).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
