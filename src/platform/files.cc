@@ -111,6 +111,19 @@ int GetFileInfo(std::string_view path, FileInfo* info) {
   return kOk;
 }
 
+int GetHostFileInfo(std::string_view host_path, FileInfo* info) {
+  std::string z(host_path);
+  struct stat st;
+  if (z.empty() || stat(z.c_str(), &st) != 0) {
+    int err = z.empty() ? ENOENT : errno;
+    return err == ENOENT ? kFileNotFound : err == ENOTDIR ? kPathNotFound : DosErrorFromErrno(err);
+  }
+  info->is_directory = S_ISDIR(st.st_mode);
+  info->size = st.st_size;
+  info->modified = st.st_mtime;
+  return kOk;
+}
+
 int GetFileVersion(std::string_view path, FileVersion* version) {
   struct stat st;
   int err = WithCase(path, [&](const std::string& p) { return stat(p.c_str(), &st); });

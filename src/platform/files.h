@@ -19,6 +19,10 @@ struct FileInfo {
   time_t modified = 0;
 };
 int GetFileInfo(std::string_view path, FileInfo* info);
+// The same for a host path taken exactly as written: no drive letter, no
+// "\" separator, no letter-case lookup (which would read the folders on
+// the way).
+int GetHostFileInfo(std::string_view host_path, FileInfo* info);
 
 // Tells one version of a file from another: a file written in place or
 // replaced by a rename since has another version.

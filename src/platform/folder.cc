@@ -40,11 +40,13 @@ void CloseFolder(Folder* folder) {
   folder->handle = -1;
 }
 
-bool StatInFolder(const Folder& folder, std::string_view name, FileStamp* stamp) {
+bool StatInFolder(const Folder& folder, std::string_view name, FileStamp* stamp, bool follow_links) {
   if (folder.handle < 0 || name.empty()) return false;
   std::string z(name);
   struct stat st;
-  if (fstatat(folder.handle, z.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (fstatat(folder.handle, z.c_str(), &st, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+    return false;
+  if (!follow_links && !S_ISREG(st.st_mode)) return false;
   Stamp(st, stamp);
   return true;
 }
@@ -77,6 +79,73 @@ bool ReadInFolder(const Folder& folder, std::string_view name, size_t limit, std
   }
   close(fd);
   return ok;
+}
+
+int ReadFileInFolder(const Folder& folder, std::string_view name, size_t limit, std::string* text,
+                     FileStamp* stamp) {
+  text->clear();
+  if (folder.handle < 0) return kPathNotFound;
+  if (name.empty()) return kFileNotFound;
+  std::string z(name);
+  // Without waiting (a FIFO must not hang the program) and never through a
+  // link: the file must be the folder's own.
+  int fd = openat(folder.handle, z.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) {
+    int err = errno;
+    if (err == ENOENT) return kFileNotFound;
+    if (err == ELOOP || err == ENXIO) return kAccessDenied;
+    return DosErrorFromErrno(err);
+  }
+  struct stat st;
+  int code = kOk;
+  if (fstat(fd, &st) != 0) code = DosErrorFromErrno(errno);
+  else if (!S_ISREG(st.st_mode)) code = kAccessDenied;
+  if (code == kOk) {
+    Stamp(st, stamp);
+    size_t want = st.st_size >= 0 && static_cast<uint64_t>(st.st_size) < limit ? static_cast<size_t>(st.st_size) : limit;
+    text->resize(want);
+    size_t got = 0;
+    while (got < want) {
+      ssize_t n = read(fd, text->data() + got, want - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) code = DosErrorFromErrno(errno);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    text->resize(got);
+  }
+  close(fd);
+  return code;
+}
+
+int OpenFolderIn(const Folder& parent, std::string_view relative, Folder* folder) {
+  CloseFolder(folder);
+  if (parent.handle < 0) return kPathNotFound;
+  int dir = parent.handle;
+  size_t start = 0;
+  while (start < relative.size()) {
+    size_t end = relative.find('/', start);
+    if (end == std::string_view::npos) end = relative.size();
+    std::string part(relative.substr(start, end - start));
+    start = end + 1;
+    if (part.empty()) continue;
+    int next = part == "." || part == ".." ? -1
+                                           : openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int err = part == "." || part == ".." ? ELOOP : errno;
+    if (dir != parent.handle) close(dir);
+    if (next < 0) {
+      if (err == ENOENT) return kPathNotFound;
+      if (err == ELOOP || err == ENOTDIR) return kAccessDenied;
+      return DosErrorFromErrno(err);
+    }
+    dir = next;
+  }
+  if (dir == parent.handle) {
+    dir = fcntl(parent.handle, F_DUPFD_CLOEXEC, 0);
+    if (dir < 0) return DosErrorFromErrno(errno);
+  }
+  folder->handle = dir;
+  return kOk;
 }
 
 bool DirectoryIn(const Folder& folder, std::string_view relative) {

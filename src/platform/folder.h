@@ -35,14 +35,29 @@ struct FileStamp {
 };
 
 // The file named exactly name (no case lookup) in an open folder: true and
-// its stamp when it exists and is not a directory.
-bool StatInFolder(const Folder& folder, std::string_view name, FileStamp* stamp);
+// its stamp when it exists and is not a directory. With follow_links false
+// only a regular file counts, never a symbolic link.
+bool StatInFolder(const Folder& folder, std::string_view name, FileStamp* stamp, bool follow_links = true);
 
 // Opens the file named exactly name in an open folder and reads at most
 // limit bytes from its start into *text, with its stamp taken from the open
 // file. False when it cannot be opened, is a directory, or a read fails.
 bool ReadInFolder(const Folder& folder, std::string_view name, size_t limit, std::string* text,
                   FileStamp* stamp);
+
+// Opens the regular file named exactly name in an open folder without
+// following a symbolic link and reads at most limit bytes from its start,
+// with its stamp; 0, 2 (file not found), 5 (access denied) for a link or
+// anything but a regular file, or another DOS error number.
+int ReadFileInFolder(const Folder& folder, std::string_view name, size_t limit, std::string* text,
+                     FileStamp* stamp);
+
+// Opens the folder relative ("a/b") names below an open folder, one name at
+// a time, never through a symbolic link: 0, 3 (path not found) when a name
+// on the way is missing, 5 (access denied) when one is a symbolic link or
+// not a folder, or another DOS error number. The folder is closed on
+// failure.
+int OpenFolderIn(const Folder& parent, std::string_view relative, Folder* folder);
 
 // True when relative (a path below an open folder) names a directory that
 // may be entered, as a change of directory into it would succeed.

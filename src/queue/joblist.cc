@@ -1,8 +1,6 @@
 #include "queue/joblist.h"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -12,15 +10,15 @@
 #include "common/paths.h"
 #include "common/systems_file.h"
 #include "common/text.h"
-#include "platform/delete_below.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/exit_chain.h"
-#include "platform/run_error.h"
 #include "platform/files.h"
 #include "platform/folder.h"
 #include "platform/text_file.h"
 #include "queue/queue_layout.h"
+#include "queue/shared_work.h"
+#include "queue/taylor_queue.h"
 
 namespace {
 
@@ -165,26 +163,12 @@ void GatherFacts(const std::vector<std::string>& files, size_t from, size_t to, 
   }
 }
 
-// Gathers the facts of a neighbour's jobs; a long queue is shared with a
-// second thread, since nearly all of the time goes into system calls that
-// can run side by side on another processor.
+// Gathers the facts of a neighbour's jobs, a long queue shared out.
 std::vector<JobFacts> GatherAll(const std::vector<std::string>& files, const platform::Folder& queue,
                                 const platform::Folder& local) {
-  constexpr size_t kShareFrom = 256;
   std::vector<JobFacts> facts(files.size());
-  size_t half = files.size() / 2;
-  if (files.size() >= kShareFrom) {
-    try {
-      std::thread helper(GatherFacts, std::cref(files), half, files.size(), std::cref(queue), std::cref(local),
-                         &facts);
-      GatherFacts(files, 0, half, queue, local, &facts);
-      helper.join();
-      return facts;
-    } catch (const std::system_error&) {
-      // No second thread: the whole queue here.
-    }
-  }
-  GatherFacts(files, 0, files.size(), queue, local, &facts);
+  ShareWork(files.size(), 256,
+            [&](size_t from, size_t to) { GatherFacts(files, from, to, queue, local, &facts); });
   return facts;
 }
 
@@ -242,28 +226,6 @@ void ListNeighbour(const std::string& neighbour, QueueDirectory* local) {
   QueueDirectory queue(neighbour);
   std::vector<JobFacts> facts = GatherAll(files, queue.folder(), local->folder());
   for (size_t i = 0; i < files.size(); ++i) ListCommandFile(files[i], facts[i], &queue, local);
-}
-
-// The queue: SPOOL/uucp. Nothing outside it is ever deleted.
-std::string QueueFolder() { return ToDosPath(config::SPOOL + "|uucp"); }
-
-// Whether a file to delete may be deleted: true for one that lies in the
-// queue, reached through real folders, or that is not there; false after an
-// error line for one reached through a link or out of the queue.
-bool MayDelete(const std::string& path) {
-  int code = platform::CheckFileBelow(QueueFolder(), path);
-  if (code == platform::kOk || code == platform::kFileNotFound || code == platform::kPathNotFound) return true;
-  ShowError("Not in queue: " + path);
-  return false;
-}
-
-// Deletes a file of the queue that MayDelete let pass; one that is not
-// there is skipped, one that cannot be deleted is the run time's I/O error
-// stop.
-void DeleteIfExists(const std::string& path) {
-  int code = platform::DeleteFileBelow(QueueFolder(), path);
-  if (code != platform::kOk && code != platform::kFileNotFound && code != platform::kPathNotFound)
-    platform::RunError(code, path);
 }
 
 // Whether the path an "F" line gave is a file of the job: its name the
@@ -335,10 +297,16 @@ void ListJobs() {
   // One local directory for all neighbours: its name table, once read,
   // serves the whole listing.
   QueueDirectory local(config::LOGNAME);
+  TaylorSpool taylor;
   SystemsEntry entry;
   while (ReadSystemsEntry(lsys, &entry)) {
     NewLine();
-    ListNeighbour(NeighbourName(entry.name), &local);
+    // A neighbour whose queue Taylor UUCP keeps is read in its layout, by
+    // the whole name; the others as this queue lays them out.
+    if (taylor.Holds(entry.name))
+      ListTaylorJobs(taylor, entry.name);
+    else
+      ListNeighbour(NeighbourName(entry.name), &local);
   }
   FdClose(lsys);
 }
@@ -365,8 +333,27 @@ void DeleteJob(std::string_view job_number) {
     ShowError("No job number given. Usage: joblist -d jobnumber");
     return;
   }
+  // A job of a neighbour whose queue is in Taylor's layout goes by the name
+  // the listing shows for it.
+  TaylorSpool taylor;
+  TaylorSearch search = FindTaylorJob(taylor, job_number);
+  if (search.matches > 1) {
+    ShowError("Job " + Cut(job_number, 40) + " is queued for more than one system; nothing deleted");
+    return;
+  }
+  if (search.matches == 1) {
+    DeleteTaylorJob(taylor, search.system, job_number);
+    return;
+  }
   if (!IsJobNumber(job_number)) {
-    ShowError("\"" + Cut(job_number, 20) + "\" is not a job number (four letters or digits)");
+    if (search.taylor_systems > 0) {
+      NewLine();
+      ColorWrite(0, 0, 0, 0, "Deleting Job " + std::string(job_number), kLineEnd);
+      NewLine();
+      ShowError("No job " + Cut(job_number, 40) + " is queued");
+    } else {
+      ShowError("\"" + Cut(job_number, 20) + "\" is not a job number (four letters or digits)");
+    }
     return;
   }
   NewLine();
@@ -404,12 +391,12 @@ void DeleteJob(std::string_view job_number) {
     command_file.back() = 'c';
   }
   for (const std::string* path : {&description, &data_file, &command_file})
-    if (!path->empty() && !MayDelete(*path)) return;
+    if (!path->empty() && !MayDeleteQueueFile(*path)) return;
 
-  DeleteIfExists(description);
+  DeleteQueueFile(description);
   if (data_file.empty()) return;
-  DeleteIfExists(data_file);
-  DeleteIfExists(command_file);
+  DeleteQueueFile(data_file);
+  DeleteQueueFile(command_file);
 }
 
 void RunJoblist(const std::vector<std::string>& args) {

@@ -1,9 +1,13 @@
 #include "queue/queue_layout.h"
 
 #include "common/config.h"
+#include "common/console.h"
 #include "common/paths.h"
 #include "common/systems_file.h"
 #include "common/text.h"
+#include "platform/delete_below.h"
+#include "platform/dos_error.h"
+#include "platform/run_error.h"
 
 std::string NeighbourName(std::string_view systems_name) { return Cut(systems_name, 8); }
 
@@ -12,3 +16,18 @@ std::string QueuePath(std::string_view system, std::string_view name) {
 }
 
 std::string QueueSystemsFilePath() { return SystemsFilePath("l.sys"); }
+
+std::string QueueFolder() { return ToDosPath(config::SPOOL + "|uucp"); }
+
+bool MayDeleteQueueFile(const std::string& path) {
+  int code = platform::CheckFileBelow(QueueFolder(), path);
+  if (code == platform::kOk || code == platform::kFileNotFound || code == platform::kPathNotFound) return true;
+  ShowError("Not in queue: " + path);
+  return false;
+}
+
+void DeleteQueueFile(const std::string& path) {
+  int code = platform::DeleteFileBelow(QueueFolder(), path);
+  if (code != platform::kOk && code != platform::kFileNotFound && code != platform::kPathNotFound)
+    platform::RunError(code, path);
+}

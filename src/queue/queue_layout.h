@@ -1,5 +1,6 @@
 // The UUCP queue in the spool: one directory per system below the uucp
-// directory of SPOOL, named by the first 7 characters of the system's name.
+// directory of SPOOL, named by the first 7 characters of the system's name
+// (or, in Taylor UUCP's layout, by its whole name; see taylor_queue.h).
 #pragma once
 
 #include <string>
@@ -15,3 +16,17 @@ std::string QueuePath(std::string_view system, std::string_view name);
 
 // The L.sys path as the queue tools spell it.
 std::string QueueSystemsFilePath();
+
+// The queue folder itself, SPOOL/uucp. Nothing outside it is ever deleted.
+std::string QueueFolder();
+
+// Whether a file to delete may be deleted: true for one that lies in the
+// queue, reached through real folders, or that is not there; false after an
+// "Error: Not in queue: " line for one reached through a link, one that is
+// not a regular file or one out of the queue.
+bool MayDeleteQueueFile(const std::string& path);
+
+// Deletes a file of the queue that MayDeleteQueueFile let pass; one that is
+// not there is skipped, one that cannot be deleted is the run time's I/O
+// error stop.
+void DeleteQueueFile(const std::string& path);

@@ -10,6 +10,7 @@
 #include "platform/run_error.h"
 #include "platform/text_file.h"
 #include "queue/queue_layout.h"
+#include "queue/taylor_queue.h"
 
 std::string CountColumn(int count, const char* singular, const char* plural) {
   if (count == 0) return "---    ";
@@ -40,10 +41,22 @@ void SpoolSummary() {
   lsys.name = path;
   if (int code = platform::TextReset(lsys)) platform::RunError(code, path);
   bool nothing_written = true;
+  TaylorSpool taylor;
   SystemsEntry entry;
   while (ReadSystemsEntry(lsys, &entry)) {
-    std::string name = NeighbourName(entry.name);
-    auto [commands, executes] = CountQueueFiles(name);
+    // A neighbour whose queue Taylor UUCP keeps goes by its whole name.
+    bool in_taylor = taylor.Holds(entry.name);
+    std::string name = in_taylor ? entry.name : NeighbourName(entry.name);
+    int commands, executes;
+    if (in_taylor) {
+      TaylorCounts counts = CountTaylorFiles(taylor, name);
+      commands = counts.commands;
+      executes = counts.executes;
+    } else {
+      QueueCounts counts = CountQueueFiles(name);
+      commands = counts.commands;
+      executes = counts.executes;
+    }
     if (commands == 0 && executes == 0) continue;
     nothing_written = false;
     ColorWrite(0, 0, kWhite, 0, PadRight(name, 9), kNothing);
