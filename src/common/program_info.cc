@@ -59,14 +59,16 @@ const ProgramHelp kHelp[] = {
     {"joblist",
      "Usage: joblist [-d jobnumber | ?]\n"
      "Lists the queued UUCP jobs of every neighbour (number, requestor, size,\n"
-     "date, command), or deletes one job by its number.\n"
+     "date, command), or deletes one job by its number. A neighbour's queue kept\n"
+     "by Taylor UUCP is read in its layout; its jobs go by their names.\n"
      "\nArguments:\n"
-     "  -d jobnumber   delete the job of that number\n"
+     "  -d jobnumber   delete the job of that number (or Taylor job of that name)\n"
      "  ?              show the usage\n"
      "\nFiles read:\n"
      "@CONFIG@"
      "  LIBDIR/uucp/L.sys   the neighbours\n"
-     "  SPOOL/uucp/         the queued jobs, one folder per neighbour\n"
+     "  SPOOL/uucp/         the queued jobs, one folder per neighbour (Taylor UUCP:\n"
+     "                      C./, D./, D.X/ in a folder named by the whole name)\n"
      "\nExit codes:\n"
      "@EXIT@"},
     {"spoolsum",
@@ -77,7 +79,8 @@ const ProgramHelp kHelp[] = {
      "\nFiles read:\n"
      "@CONFIG@"
      "  LIBDIR/uucp/L.sys   the neighbours\n"
-     "  SPOOL/uucp/         the queue, one folder per neighbour\n"
+     "  SPOOL/uucp/         the queue, one folder per neighbour (Taylor UUCP: C./\n"
+     "                      and X./ in a folder named by the whole name)\n"
      "\nExit codes:\n"
      "@EXIT@"},
     {"grpdirs",
