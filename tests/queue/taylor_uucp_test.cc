@@ -89,9 +89,10 @@ class TaylorQueue : public ::testing::Test {
     return run.output;
   }
 
-  RunResult Drello(const std::string& program, const std::vector<std::string>& args = {}) {
+  RunResult Drello(const std::string& program, const std::vector<std::string>& args = {}, bool unprivileged = false) {
     RunOptions options;
     options.args = args;
+    options.unprivileged = unprivileged;
     options.env = {"DRELLO=" + s_};
     options.cwd = s_;
     return RunProgram(testsupport::ProgramPath(program), options);
@@ -217,6 +218,27 @@ TEST_F(TaylorQueue, JoblistAndSpoolsumShowWhatUustatShowsAndDeleteAsUustatKills)
   for (size_t i = 0; i < got.size() && i < want.size(); ++i)
     if (got[i].rfind(cat_job + "  ", 0) == 0 && got[i].rfind(want[i], 0) == 0) got[i] = want[i];
   EXPECT_EQ(got, want) << list.output;
+
+  // Taylor keeps its command files to the user uucp: another user sees each
+  // job's name and date, and cannot delete it.
+  RunResult other = Drello("joblist", {}, true);
+  std::vector<std::string> other_lines = AfterBanner(other.output);
+  ASSERT_EQ(other_lines.size(), want.size()) << other.output;
+  for (size_t i = 0; i < want.size(); ++i) {
+    std::smatch date;
+    if (want[i].empty() || want[i].back() == ':' ||
+        !std::regex_search(want[i], date, std::regex(R"([A-Z]{3} \d\d \d\d:\d\d )"))) {
+      EXPECT_EQ(other_lines[i], want[i]);
+      continue;
+    }
+    std::string name = want[i].substr(0, want[i].find(' '));
+    EXPECT_EQ(other_lines[i], name + "  " + std::string(14, ' ') + "0  " + date.str());
+  }
+  RunResult refused = Drello("joblist", {"-d", cat_job}, true);
+  EXPECT_EQ(AfterBanner(refused.output),
+            (std::vector<std::string>{"", "Deleting Job " + cat_job, "",
+                                      "Error: Access Denied: Opening " + s_ + "/spool/uucp/ferret/C./C." + cat_job}));
+  EXPECT_EQ(UustatJobs(), ids);
 
   // joblist -d: the job with a file argument (its execute data file in
   // D.X/), then the mail (its data file in D./); uustat lists the others.
