@@ -27,11 +27,6 @@ namespace {
 constexpr uint8_t kAttrPlainFile =
     platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
 
-const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                  "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
-std::string TwoDigits(int value) { return PadLeftWith(IntToText(value), '0', 2); }
-
 // Finds files of one queue directory by name, without regard to case as DOS
 // does. The directory is held open, so a lookup walks one name, not the
 // whole spool path. A name is looked up as written first: one system call
@@ -177,9 +172,7 @@ std::vector<JobFacts> GatherAll(const std::vector<std::string>& files, const pla
 // in listing order, so any message stands where the job is listed.
 void ListCommandFile(const std::string& command_file, const JobFacts& facts, QueueDirectory* queue,
                      QueueDirectory* local) {
-  std::string number(JobNumberOf(command_file));
-  number += "  ";
-  ColorWrite(0, 0, kLightMagenta, 0, number, kNothing);
+  WriteJobName(JobNumberOf(command_file));
   platform::FileStamp stamp;
   int64_t size = 0;
   JobDescription description;
@@ -207,9 +200,7 @@ void ListCommandFile(const std::string& command_file, const JobFacts& facts, Que
       time = stamp.time;
     }
   }
-  ColorWrite(0, 0, kWhite, 0, description.requestor, kNothing);
-  ColorWrite(0, 0, kWhite, 0, JobDetails(description.requestor, size, date, time), kNothing);
-  ColorWrite(0, 0, kLightCyan, 0, description.command, kLineEnd);
+  WriteJobRest(description.requestor, size, date, time, description.command);
 }
 
 void ListNeighbour(const std::string& neighbour, QueueDirectory* local) {
@@ -254,15 +245,6 @@ bool IsJobNumber(std::string_view text) {
   return true;
 }
 
-bool IsQueueFileName(std::string_view name) {
-  if (name.find("..") != std::string_view::npos) return false;
-  for (char c : name) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127 || c == '/' || c == '\\' || c == '|' || c == ':' || c == '*' || c == '?') return false;
-  }
-  return true;
-}
-
 JobDescription ParseJobDescription(std::string_view text) {
   JobDescription d;
   while (!text.empty()) {
@@ -275,14 +257,6 @@ JobDescription ParseJobDescription(std::string_view text) {
     text.remove_prefix(end + 1);
   }
   return d;
-}
-
-std::string JobDetails(std::string_view requestor, int64_t size, uint16_t date, uint16_t time) {
-  std::string size_text = std::to_string(size);
-  if (requestor.size() < 15) size_text = PadLeft(size_text, static_cast<uint8_t>(15 - requestor.size()));
-  int month = (date >> 5) & 15;
-  return size_text + "  " + (month >= 1 && month <= 12 ? kMonths[month - 1] : "???") + " " +
-         TwoDigits(date & 31) + " " + TwoDigits(time >> 11) + ":" + TwoDigits((time >> 5) & 63) + " ";
 }
 
 void ListJobs() {

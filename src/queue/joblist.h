@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "queue/job_line.h"
+#include "queue/queue_layout.h"
+
 // joblist's command line: "?" shows the usage, "-d" (any case) deletes the
 // job numbered by the next argument, anything else lists the jobs.
 void RunJoblist(const std::vector<std::string>& args);
@@ -33,10 +36,6 @@ std::string SpoolFilePath(std::string_view spool_name);
 // True for a job number as the listing shows it: four letters or digits.
 bool IsJobNumber(std::string_view text);
 
-// True when a name taken from outside (an "F" line, a directory entry) can
-// be used as a file name inside a queue directory: no "/", "\", ":", "..",
-// wildcard or control character.
-bool IsQueueFileName(std::string_view name);
 
 // The command ("C") and requestor ("R") values of a job description text,
 // lines ended by line feeds; the last line of a kind counts.
@@ -46,8 +45,3 @@ struct JobDescription {
 };
 JobDescription ParseJobDescription(std::string_view text);
 
-// The white part of a job line: the requestor, the size right-aligned so
-// that the two end in column 15 (no blank after a requestor of 15 or more),
-// two blanks, and the date and time of the DOS packed date and time as
-// "SEP 20 14:05 ". A month outside 1 to 12 shows as "???".
-std::string JobDetails(std::string_view requestor, int64_t size, uint16_t date, uint16_t time);

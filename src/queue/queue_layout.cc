@@ -31,3 +31,12 @@ void DeleteQueueFile(const std::string& path) {
   if (code != platform::kOk && code != platform::kFileNotFound && code != platform::kPathNotFound)
     platform::RunError(code, path);
 }
+
+bool IsQueueFileName(std::string_view name) {
+  if (name.find("..") != std::string_view::npos) return false;
+  for (char c : name) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127 || c == '/' || c == '\\' || c == '|' || c == ':' || c == '*' || c == '?') return false;
+  }
+  return true;
+}

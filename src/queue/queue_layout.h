@@ -30,3 +30,8 @@ bool MayDeleteQueueFile(const std::string& path);
 // not there is skipped, one that cannot be deleted is the run time's I/O
 // error stop.
 void DeleteQueueFile(const std::string& path);
+
+// True when a name taken from outside (an "F" line, a command file's line, a
+// directory entry) can be used as a file name inside a queue directory: no
+// "/", "\", ":", "..", wildcard or control character.
+bool IsQueueFileName(std::string_view name);

@@ -14,7 +14,7 @@
 #include "platform/dos_error.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
-#include "queue/joblist.h"
+#include "queue/job_line.h"
 #include "queue/queue_layout.h"
 #include "queue/shared_work.h"
 
@@ -274,10 +274,8 @@ void ListTaylorJobs(const TaylorSpool& spool, const std::string& system) {
   for (size_t i = 0; i < names.size(); ++i) {
     const TaylorJob& job = jobs[i];
     if (job.gone) continue;
-    ColorWrite(0, 0, kLightMagenta, 0, names[i].substr(2) + "  ", kNothing);
-    ColorWrite(0, 0, kWhite, 0, job.user, kNothing);
-    ColorWrite(0, 0, kWhite, 0, JobDetails(job.user, job.size, job.date, job.time), kNothing);
-    ColorWrite(0, 0, kLightCyan, 0, job.command, kLineEnd);
+    WriteJobName(std::string_view(names[i]).substr(2));
+    WriteJobRest(job.user, job.size, job.date, job.time, job.command);
   }
 }
 

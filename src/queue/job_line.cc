@@ -1,0 +1,31 @@
+#include "queue/job_line.h"
+
+#include "common/console.h"
+#include "common/text.h"
+
+namespace {
+
+const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                  "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+std::string TwoDigits(int value) { return PadLeftWith(IntToText(value), '0', 2); }
+
+}  // namespace
+
+std::string JobDetails(std::string_view requestor, int64_t size, uint16_t date, uint16_t time) {
+  std::string size_text = std::to_string(size);
+  if (requestor.size() < 15) size_text = PadLeft(size_text, static_cast<uint8_t>(15 - requestor.size()));
+  int month = (date >> 5) & 15;
+  return size_text + "  " + (month >= 1 && month <= 12 ? kMonths[month - 1] : "???") + " " +
+         TwoDigits(date & 31) + " " + TwoDigits(time >> 11) + ":" + TwoDigits((time >> 5) & 63) + " ";
+}
+
+void WriteJobName(std::string_view name) {
+  ColorWrite(0, 0, kLightMagenta, 0, std::string(name) + "  ", kNothing);
+}
+
+void WriteJobRest(std::string_view requestor, int64_t size, uint16_t date, uint16_t time, std::string_view command) {
+  ColorWrite(0, 0, kWhite, 0, requestor, kNothing);
+  ColorWrite(0, 0, kWhite, 0, JobDetails(requestor, size, date, time), kNothing);
+  ColorWrite(0, 0, kLightCyan, 0, command, kLineEnd);
+}
