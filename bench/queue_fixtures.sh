@@ -40,20 +40,22 @@ make_queue_site() {  # folder jobs-per-neighbour
 # 512-byte D. file per job, as uux queues an rmail, and a private
 # configuration (uustat -I) naming the spool and the systems, so nothing
 # under /etc/uucp or /var/spool/uucp is touched. uustat is setuid uucp: the
-# spool must belong to uucp, which needs root.
-make_taylor() {  # folder jobs-per-system
-  local dir=$1 per=$2
+# spool must belong to uucp, which needs root. The spool is the folder
+# "spool" in the fixture, or the one the third argument names ("spool/uucp"
+# for a drello site that reads the same queue).
+make_taylor() {  # folder jobs-per-system [spool folder below it]
+  local dir=$1 per=$2 sub=${3:-spool}
   [ -e "$dir/.built" ] && return 0
   rm -rf "$dir"
-  mkdir -p "$dir/spool" "$dir/pub" "$dir/log"
-  printf 'nodename marmot\nspool %s/spool\npubdir %s/pub\nlogfile %s/log/Log\nstatfile %s/log/Stats\ndebugfile %s/log/Debug\nsysfile %s/sys\n' \
-    "$dir" "$dir" "$dir" "$dir" "$dir" "$dir" > "$dir/config"
+  mkdir -p "$dir/$sub" "$dir/pub" "$dir/log"
+  printf 'nodename marmot\nspool %s/%s\npubdir %s/pub\nlogfile %s/log/Log\nstatfile %s/log/Stats\ndebugfile %s/log/Debug\nsysfile %s/sys\n' \
+    "$dir" "$sub" "$dir" "$dir" "$dir" "$dir" "$dir" > "$dir/config"
   : > "$dir/sys"
   for ((s = 0; s < SYSTEMS; s++)); do
     printf 'system nb%02d\ntime any\n\n' $s >> "$dir/sys"
-    mkdir -p "$dir/spool/$(printf nb%02d $s)/C." "$dir/spool/$(printf nb%02d $s)/D."
+    mkdir -p "$dir/$sub/$(printf nb%02d $s)/C." "$dir/$sub/$(printf nb%02d $s)/D."
   done
-  awk -v systems=$SYSTEMS -v per="$per" -v spool="$dir/spool" '
+  awk -v systems=$SYSTEMS -v per="$per" -v spool="$dir/$sub" '
     BEGIN {
       payload = sprintf("%512s", "")
       for (s = 0; s < systems; s++) {
@@ -67,6 +69,8 @@ make_taylor() {  # folder jobs-per-system
         }
       }
     }'
+  # As Taylor leaves them: readable by uucp alone.
+  find "$dir/$sub" -type f -print0 | xargs -0 chmod 0600
   chown -R uucp:uucp "$dir"
   touch "$dir/.built"
 }
