@@ -5,9 +5,10 @@
 //
 //   artsend posts an article (standard input as keys) and appends its path
 //   to ferret's batch file; sample/sendbatches.sh queues it with uux as an
-//   rnews job; joblist and spoolsum show the job; dialsys calls ferret, plays
-//   the chat script and starts uucico, which sends the job; ferret's uuxqt
-//   runs rnews, which hands the batch to ferret's innd. The article must
+//   rnews job; joblist and spoolsum show the job in Taylor's queue; dialsys
+//   calls ferret, plays the chat script and starts uucico, which sends the
+//   job; ferret's uuxqt runs rnews, which hands the batch to ferret's innd.
+//   After the call the queue is empty again. The article must
 //   arrive whole: ferret's rnews gets exactly "#! rnews <bytes>" and the
 //   stored article, and innd holds it under its Message-ID.
 //
@@ -148,6 +149,24 @@ TEST(Road, AnArticleTravelsFromArtsendToTheNeighboursNewsServer) {
   RunResult queued = testsupport::RunProgram("/usr/bin/uustat", uustat);
   EXPECT_NE(queued.output.find("Executing rnews"), std::string::npos) << queued.output;
 
+  // joblist and spoolsum show the job in Taylor's queue (spool/uucp/ferret):
+  // the job uustat names ferret.<name>, by root, the batch's 426 bytes,
+  // the command rnews; one command file for ferret.
+  ASSERT_EQ(queued.output.rfind("ferret.", 0), 0u) << queued.output;
+  const std::string job = queued.output.substr(7, queued.output.find(' ') - 7);
+  RunResult list = testsupport::RunProgram(testsupport::ProgramPath("joblist"), at_site);
+  EXPECT_EQ(list.exit_code, 0) << list.output;
+  std::string job_line;
+  for (const std::string& line : Lines(list.output))
+    if (line.rfind(job + "  ", 0) == 0) job_line = line;
+  EXPECT_NE(job_line.find(" root "), std::string::npos) << list.output;
+  EXPECT_NE(job_line.find(" 426  "), std::string::npos) << list.output;
+  EXPECT_EQ(job_line.substr(job_line.size() < 5 ? 0 : job_line.size() - 5), "rnews") << list.output;
+  EXPECT_NE(list.output.find("\nferret:\n" + job + "  "), std::string::npos) << list.output;
+  RunResult sum = testsupport::RunProgram(testsupport::ProgramPath("spoolsum"), at_site);
+  EXPECT_EQ(sum.exit_code, 0) << sum.output;
+  EXPECT_NE(sum.output.find("ferret    1 Cmd     ---        ---"), std::string::npos) << sum.output;
+
   // 3. dialsys calls ferret: the modem, the chat script, then uucico. The
   // neighbour's login runs uucico in the group uucp, as a UUCP login of a
   // real site does: INN's rnews may be run by that group only.
@@ -188,6 +207,8 @@ TEST(Road, AnArticleTravelsFromArtsendToTheNeighboursNewsServer) {
   // The job has left our queue.
   RunResult left = testsupport::RunProgram("/usr/bin/uustat", uustat);
   EXPECT_EQ(left.output, "") << left.output;
+  RunResult after = testsupport::RunProgram(testsupport::ProgramPath("joblist"), at_site);
+  EXPECT_EQ(after.output.find(job), std::string::npos) << after.output;
 }
 
 }  // namespace
