@@ -25,8 +25,20 @@ inline std::string ConfigPath;
 
 }  // namespace config
 
+// The exit codes of a start-up that cannot go on.
+constexpr int kExitConfigFile = 14;  // no drello.cfg, or it cannot be read; no user or handle; an editor name without its path or the reverse
+constexpr int kExitNoSysname = 15;
+constexpr int kExitNoLogname = 16;
+constexpr int kExitNoSpool = 17;
+constexpr int kExitNoLibdir = 18;
+constexpr int kExitNoSigdir = 19;
+constexpr int kExitNoNews = 20;
+constexpr int kExitNoLogfile = 21;
+constexpr int kExitNoPort = 22;
+
 // The configuration unit's start-up step: returns with every value set and
-// checked, or ends the program with exit code 14 to 22.
+// checked (the checks of the key table, common/config_keys.h), or ends the
+// program with one of the exit codes above.
 void LoadConfiguration();
 
 // Reads one configuration line into the values (the read rules by key).

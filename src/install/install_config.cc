@@ -1,29 +1,24 @@
 #include "install/install_config.h"
 
+#include "common/config_keys.h"
 #include "common/replace_file.h"
 #include "platform/environment.h"
 #include "platform/text_file.h"
 
 std::vector<std::string> InstallConfigLines(const InstallPaths& p, const std::string& editor) {
-  return {
-      "sysname;",
-      "logname;",
-      "user;",
-      "handle;",
-      "spool;" + HostPathOf(p.spool),
-      "logfile;" + HostPathOf(p.log_file),
-      "organization;",
-      "smarthost;",
-      "libdir;" + HostPathOf(p.libs),
-      "sigdir;" + HostPathOf(p.sig),
-      "news;" + HostPathOf(p.news),
-      "pubdir;" + HostPathOf(p.pub),
-      "oinit;AT L3 M1 S11=42 X4",
-      "iinit;AT M1 S0=1",
-      "port;0",
-      "ename;vi",
-      "epath;" + editor,
-  };
+  // The keys, their order and the fixed values come from the key table the
+  // programs read drello.cfg by; the installer gives the site's paths.
+  return config::NewConfigLines([&](const config::ConfigKey& key) -> std::string {
+    std::string_view name = key.name;
+    if (name == "SPOOL") return HostPathOf(p.spool);
+    if (name == "LOGFILE") return HostPathOf(p.log_file);
+    if (name == "LIBDIR") return HostPathOf(p.libs);
+    if (name == "SIGDIR") return HostPathOf(p.sig);
+    if (name == "NEWS") return HostPathOf(p.news);
+    if (name == "PUBDIR") return HostPathOf(p.pub);
+    if (name == "EPATH") return editor;
+    return "";
+  });
 }
 
 std::string HostEditor() {
