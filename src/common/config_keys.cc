@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/config.h"
 #include "common/text.h"
 
 namespace config {

@@ -1,8 +1,8 @@
-// Every key of drello.cfg in one table: the value it sets, its default, how
-// its value is read, the start-up check it takes part in and what a new
-// site's drello.cfg says for it. The reader (LoadConfiguration) and the
-// installer both go through this table, so a key is never read one way and
-// written another.
+// The configuration values and every key of drello.cfg in one table: the
+// value it sets, its default, how its value is read, the start-up check it
+// takes part in and what a new site's drello.cfg says for it. The reader
+// (LoadConfiguration) and the installer both go through this table, so a
+// key is never read one way and written another.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,33 @@
 #include <string_view>
 #include <vector>
 
+// The exit codes of a start-up that cannot go on.
+constexpr int kExitConfigFile = 14;  // no drello.cfg, or it cannot be read; no user or handle; an editor name without its path or the reverse
+constexpr int kExitNoSysname = 15;
+constexpr int kExitNoLogname = 16;
+constexpr int kExitNoSpool = 17;
+constexpr int kExitNoLibdir = 18;
+constexpr int kExitNoSigdir = 19;
+constexpr int kExitNoNews = 20;
+constexpr int kExitNoLogfile = 21;
+constexpr int kExitNoPort = 22;
+
 namespace config {
+
+// The values, by their key names. They are set once at start-up and are
+// read-only afterwards.
+inline std::string SYSNAME, LOGNAME, USER, HANDLE, ORGANIZATION;
+inline std::string SPOOL, LIBDIR, SIGDIR, NEWS, LOGFILE;
+inline std::string SMARTHOST, NEWSFROM, MAILFROM, ATTRIBUTION, FIRSTLINE;
+inline bool AUTOSIG = true;
+inline char RAMDISK = ' ', SERVERALIAS = ' ';
+inline int16_t PORT = 0;
+inline bool PortGiven = false;  // whether the port line held a digit
+inline int16_t TIMEOUT = 30;
+inline std::string OINIT, IINIT, ENAME, EPATH;
+
+// The path of the configuration file that was used.
+inline std::string ConfigPath;
 
 // How a key's value (the text after the first ";" of its line) is read. A
 // line is read as a text of 255 characters; only a path keeps the whole
