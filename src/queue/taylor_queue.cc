@@ -60,8 +60,8 @@ int HexValue(char c) {
 }
 
 // Undoes the backslash quoting of a field: \b \f \n \r \s (blank) \t \v \\,
-// up to three octal digits, \x and hexadecimal digits; any other character
-// after a backslash stays with it.
+// up to three octal digits, \x and up to two hexadecimal digits; any other
+// character after a backslash stays with it.
 std::string Unquote(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -82,7 +82,9 @@ std::string Unquote(std::string_view text) {
       case '\\': out += '\\'; break;
       case 'x': {
         int value = 0, digits = 0;
-        while (i + 1 < text.size() && HexValue(text[i + 1]) >= 0) value = value * 16 + HexValue(text[++i]), ++digits;
+        // A byte: two hexadecimal digits at most.
+        while (digits < 2 && i + 1 < text.size() && HexValue(text[i + 1]) >= 0)
+          value = value * 16 + HexValue(text[++i]), ++digits;
         if (digits == 0) out += "\\x";
         else out += static_cast<char>(value);
         break;

@@ -48,6 +48,8 @@ TEST(TaylorLineTest, ParsesTheLinesUucpAndUuxWrite) {
       {"S /tmp/a\\sb ~/c\\\\d jo\\145 -Cq D.0007 0644", 'S', "/tmp/a b", "~/c\\d", "joe", "D.0007",
        "uucp /tmp/a b ferret!~/c\\d"},
       {"E D.1 D.2 joe -Cq D.1 0666 \"\" 0 echo a\\sb\\x41\\7", 'E', "D.1", "D.2", "joe", "D.1", "echo a bA\a"},
+      // \x takes two hexadecimal digits at most: one byte.
+      {"E D.1 D.2 joe -Cq D.1 0666 \"\" 0 x\\x414243\\x\\q", 'E', "D.1", "D.2", "joe", "D.1", "xA4243\\x\\q"},
       // Without "q" a backslash is a plain character.
       {"S /tmp/a\\sb ~/c joe -C D.0007 0644", 'S', "/tmp/a\\sb", "~/c", "joe", "D.0007", "uucp /tmp/a\\sb ferret!~/c"},
   };
