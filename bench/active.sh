@@ -10,10 +10,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 bin=$(bin_dir "${1:-}")
-# news_demo is a test-only driver: beside the programs or elsewhere in the build tree.
-demo=$bin/news_demo
+# news_demo is a test driver: in the drivers folder beside the programs' folder.
+demo=$bin/../drivers/news_demo
 [ -x "$demo" ] || demo=$(find "$bin/.." -name news_demo -type f -perm -u+x 2> /dev/null | head -1)
-[ -n "$demo" ] && [ -x "$demo" ] || { echo "no news_demo below $bin/..: build with -DDRELLO_TESTS=ON" >&2; exit 1; }
+[ -n "$demo" ] && [ -x "$demo" ] || { echo "no news_demo below $bin/..: build first" >&2; exit 1; }
 RUNS=${RUNS:-10}
 
 work=$(mktemp -d /tmp/active-bench.XXXXXX)

@@ -13,8 +13,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 bin=$(bin_dir "${1:-}")
-# artsend_file is a test-only driver: beside the programs or elsewhere in the build tree.
-driver=$bin/artsend_file
+# artsend_file is a test driver: in the drivers folder beside the programs' folder.
+driver=$bin/../drivers/artsend_file
 [ -x "$driver" ] || driver=$(find "$bin/.." -name artsend_file -type f -perm -u+x 2> /dev/null | head -1)
 [ -n "$driver" ] && [ -x "$driver" ] || { echo "no artsend_file below $bin/..: build first" >&2; exit 1; }
 RUNS=${RUNS:-10}

@@ -4,7 +4,8 @@
 # dialsys uses during that wait, as a share of the wait's wall time. The
 # expect wait sleeps until a character or a key comes, so the share should
 # stay far below 1%.
-# Usage: bench/dialsys.sh [BIN_DIR]   (BIN_DIR: the built programs and modemsim, default build/bin)
+# Usage: bench/dialsys.sh [BIN_DIR]   (BIN_DIR: the built programs, default build/bin;
+# modemsim, a test driver, is looked for in the drivers folder beside it)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:-$here/../build/bin}" && pwd)
@@ -23,7 +24,10 @@ site=$(sh "$here/../sample/make-site.sh" "$work/site")
 echo "timeout;30" >> "$site/drello.cfg"
 echo "bench Any DIRECT 19200 - nothere: x" > "$site/lib/uucp/L.sys"
 mkdir -p "$work/locks"
-"$bin/modemsim" --link "$work/modem" --log "$work/sim.log" &
+modemsim=$bin/../drivers/modemsim
+[ -x "$modemsim" ] || modemsim=$(find "$bin/.." -name modemsim -type f -perm -u+x 2> /dev/null | head -1)
+[ -n "$modemsim" ] && [ -x "$modemsim" ] || { echo "no modemsim below $bin/..: build with -DDRELLO_TESTS=ON" >&2; exit 1; }
+"$modemsim" --link "$work/modem" --log "$work/sim.log" &
 sim=$!
 for _ in $(seq 50); do [ -e "$work/modem" ] && break; sleep 0.1; done
 

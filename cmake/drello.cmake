@@ -1,12 +1,19 @@
-# drello_test(NAME SOURCES... LIBS libs...): one GoogleTest binary registered with CTest.
+# drello_test(NAME [PREFIX p] SOURCES... LIBS libs...): one GoogleTest binary
+# registered with CTest. With PREFIX its tests are named p.Suite.Test, so
+# that `ctest -R p` picks them all (a program's name for its tests).
 function(drello_test name)
   if(NOT DRELLO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "PREFIX" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
+  if(T_PREFIX)
+    set(prefix TEST_PREFIX "${T_PREFIX}.")
+  else()
+    set(prefix "")
+  endif()
+  gtest_discover_tests(${name} ${prefix} DISCOVERY_TIMEOUT 30
     PROPERTIES ENVIRONMENT "DRELLO_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
 endfunction()
 

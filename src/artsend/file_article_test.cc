@@ -4,7 +4,7 @@
 
 #include "news/active.h"
 #include "news/header_table.h"
-#include "news/news_test_support.h"
+#include "support/news_site.h"
 
 namespace {
 

@@ -144,7 +144,7 @@ void StartLineEditor() {
   InputColour = kLightCyan;
 }
 
-void ClearCarryOver() { carry_over.clear(); }
+void ClearCarryOverForTest() { carry_over.clear(); }
 
 std::string EditLine() {
   std::string line;

@@ -28,4 +28,4 @@ std::string EditLine();
 int EnterMessage(int first, int maximum);
 
 // Empties the carry-over (for tests, between runs of EditLine).
-void ClearCarryOver();
+void ClearCarryOverForTest();

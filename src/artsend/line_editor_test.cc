@@ -8,7 +8,7 @@
 
 #include "artsend/message_buffer.h"
 #include "common/config.h"
-#include "news/news_test_support.h"
+#include "support/news_site.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -35,7 +35,7 @@ class LineEditorTest : public ::testing::Test {
     site_.WriteFile("sig/joe", "Joe Sample\r\njoe@marmot\r\n");
     config::SIGDIR = site_.root() + "/sig";
     config::EPATH = "";
-    ClearCarryOver();
+    ClearCarryOverForTest();
     for (int i = 1; i <= kMessageLines; ++i) StoreLine(i, "old");
     StoreLine(1, "H1");
     StoreLine(2, "");
@@ -45,7 +45,7 @@ class LineEditorTest : public ::testing::Test {
   // use afterwards (or none after an abort), the screen in plain text.
   int Enter(const std::string& keys, std::string* screen = nullptr, int first = 2) {
     CapturedScreen console;
-    platform::FeedKeys(keys);
+    platform::FeedKeysForTest(keys);
     int count = EnterMessage(first, 200);
     if (screen) *screen = console.Text();
     return count;

@@ -8,7 +8,7 @@
 #include "artsend/moderation.h"
 #include "artsend/signature.h"
 #include "artsend/temp_file.h"
-#include "news/news_test_support.h"
+#include "support/news_site.h"
 
 namespace {
 

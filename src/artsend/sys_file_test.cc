@@ -1,6 +1,6 @@
 #include "artsend/sys_file.h"
 
-#include "news/news_test_support.h"
+#include "support/news_site.h"
 
 namespace {
 

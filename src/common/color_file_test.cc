@@ -52,7 +52,7 @@ class ColorFileTest : public PlainScreen {
 
 TEST_F(ColorFileTest, PausesAfter23LinesAndQEndsTheDisplay) {
   std::string path = Write(NumberedLines(24));
-  platform::FeedKeys("q");
+  platform::FeedKeysForTest("q");
   EXPECT_TRUE(ShowColorFile(path));
   std::string expected = "\n" + NumberedLines(23);
   for (size_t at; (at = expected.find('\r')) != std::string::npos;) expected.erase(at, 1);
@@ -64,7 +64,7 @@ TEST_F(ColorFileTest, PausesAfter23LinesAndQEndsTheDisplay) {
 
 TEST_F(ColorFileTest, AnyOtherKeyShowsTheNextPage) {
   std::string path = Write(NumberedLines(47));
-  platform::FeedKeys(" x");
+  platform::FeedKeysForTest(" x");
   EXPECT_TRUE(ShowColorFile(path));
   std::string out = screen_.Take();
   EXPECT_NE(out.find("line47\n"), std::string::npos);
@@ -79,7 +79,7 @@ TEST_F(ColorFileTest, AnyOtherKeyShowsTheNextPage) {
 
 TEST_F(ColorFileTest, UpperCaseQEndsTheDisplayToo) {
   std::string path = Write(NumberedLines(30));
-  platform::FeedKeys("Q");
+  platform::FeedKeysForTest("Q");
   EXPECT_TRUE(ShowColorFile(path));
   EXPECT_EQ(screen_.Take().find("line24"), std::string::npos);
 }

@@ -252,7 +252,7 @@ TEST_F(LoadConfigurationTest, ExitStepPutsBackTheColoursOfTheStart) {
   platform::TextBackground(kBlue);
   dir_.WriteFile("drello.cfg", kCompleteFile);
   LoadConfiguration();
-  EXPECT_EQ(LastStartupNote(), "Startup: <drconfig> Initialization");
+  EXPECT_EQ(LastStartupNoteForTest(), "Startup: <drconfig> Initialization");
   platform::TextColor(kYellow);
   platform::TextBackground(kRed);
   platform::RunExitStepsForTest();
@@ -273,7 +273,7 @@ TEST_F(LoadConfigurationTest, WithoutDrelloTheFileInTheCurrentDirectoryIsUsed) {
 // its console output there, as a terminal would get it.
 void LoadWithTerminalOutputOnStandardError(int foreground = kLightGrey) {
   dup2(2, 1);
-  platform::CaptureScreenOutput(nullptr, true);
+  platform::CaptureScreenOutputForTest(nullptr, true);
   platform::AddExitStep(platform::FlushScreen);  // as StartPlatform's restore
   platform::TextColor(foreground);
   LoadConfiguration();

@@ -23,7 +23,7 @@ void EraseLine(int blanks) {
 
 void StartupNote(std::string_view notice) { last_note = Cut(notice, 70); }
 
-const std::string& LastStartupNote() { return last_note; }
+const std::string& LastStartupNoteForTest() { return last_note; }
 
 void ColorWrite(uint8_t x, uint8_t y, uint8_t foreground, uint8_t background, std::string_view text,
                 uint8_t after) {

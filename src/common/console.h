@@ -53,4 +53,4 @@ void ShowWarning(std::string_view text);
 void MenuLine(std::string_view text);
 
 // The last start-up notice handed over (for tests; never shown).
-const std::string& LastStartupNote();
+const std::string& LastStartupNoteForTest();

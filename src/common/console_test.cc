@@ -97,14 +97,14 @@ TEST_F(ConsoleTest, GetKeyEchoesPrintableKeysOnly) {
       {"\r", kLightGreen, 0, 13, ""},
   };
   for (const Case& c : cases) {
-    platform::FeedKeys(c.keys);
+    platform::FeedKeysForTest(c.keys);
     EXPECT_EQ(GetKey(c.echo, c.new_line), c.key) << c.keys;
     EXPECT_EQ(screen_.Take(), c.shown) << c.keys;
   }
 }
 
 TEST_F(ConsoleColourTest, GetKeyEchoesInTheEchoColour) {
-  platform::FeedKeys("q");
+  platform::FeedKeysForTest("q");
   EXPECT_EQ(GetKey(kLightGreen, 0), 'q');  // no case folding
   EXPECT_EQ(screen_.Take(), Sgr(kLightGreen, kBlack) + "q");
 }
@@ -122,7 +122,7 @@ class ReadLineTest : public ConsoleTest, public ::testing::WithParamInterface<Re
 
 TEST_P(ReadLineTest, EditsTheEntry) {
   const ReadLineCase& c = GetParam();
-  platform::FeedKeys(c.keys);
+  platform::FeedKeysForTest(c.keys);
   std::string entry = "old contents";
   ReadLine(&entry, c.max_length, c.echo, c.new_line);
   EXPECT_EQ(entry, c.entry);
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReadLineCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleColourTest, ReadLineEchoesInTheEchoColour) {
-  platform::FeedKeys("ab\r");
+  platform::FeedKeysForTest("ab\r");
   std::string entry;
   ReadLine(&entry, 60, kLightGreen, 0);
   EXPECT_EQ(entry, "ab");
@@ -173,20 +173,20 @@ TEST_F(ConsoleTest, AskYesNo) {
       {"y", 255, true, ""},
   };
   for (const Case& c : cases) {
-    platform::FeedKeys(c.keys);
+    platform::FeedKeysForTest(c.keys);
     EXPECT_EQ(AskYesNo(c.mode), c.yes) << c.keys;
     EXPECT_EQ(screen_.Take(), c.shown) << c.keys;
   }
 }
 
 TEST_F(ConsoleColourTest, AskYesNoEchoesInLightGreen) {
-  platform::FeedKeys("y");
+  platform::FeedKeysForTest("y");
   EXPECT_TRUE(AskYesNo(0));
   EXPECT_EQ(screen_.Take(), Sgr(kLightGreen, kBlack) + "Y");
 }
 
 TEST_F(ConsoleTest, MorePromptIsErasedAfterTheKey) {
-  platform::FeedKeys("z");
+  platform::FeedKeysForTest("z");
   EXPECT_EQ(MorePrompt(), 'z');
   EXPECT_EQ(screen_.Take(), "---MORE---\r" + std::string(10, ' ') + "\r");
 }
@@ -200,14 +200,14 @@ TEST_F(ConsoleTest, MorePercentShowsTheRoundedPercentage) {
       {0.125, "13"}, {0.625, "63"},  // halves go away from zero
   };
   for (const Case& c : cases) {
-    platform::FeedKeys("q");
+    platform::FeedKeysForTest("q");
     EXPECT_EQ(MorePercent(c.fraction), 'q');  // the key comes back unchanged
     EXPECT_EQ(screen_.Take(), "---MORE--(" + c.percent + "%)-\r" + std::string(19, ' ') + "\r") << c.fraction;
   }
 }
 
 TEST_F(ConsoleColourTest, MorePercentColours) {
-  platform::FeedKeys(" ");
+  platform::FeedKeysForTest(" ");
   MorePercent(0.426);
   EXPECT_EQ(screen_.Take(), Sgr(kLightRed, kBlack) + "---MORE--" + Sgr(kYellow, kBlack) + "(43%)" +
                                 Sgr(kLightRed, kBlack) + "-\r" + std::string(19, ' ') + "\r");
@@ -256,9 +256,9 @@ TEST_F(ConsoleColourTest, MenuLineHighlightsTheKeysBetweenBrackets) {
 
 TEST_F(ConsoleTest, StartupNotesShowNothing) {
   StartupNote("StartUp: <fdlib> Initialization");
-  EXPECT_EQ(LastStartupNote(), "StartUp: <fdlib> Initialization");
+  EXPECT_EQ(LastStartupNoteForTest(), "StartUp: <fdlib> Initialization");
   StartupNote(std::string(80, 'n'));
-  EXPECT_EQ(LastStartupNote(), std::string(70, 'n'));
+  EXPECT_EQ(LastStartupNoteForTest(), std::string(70, 'n'));
   EXPECT_EQ(screen_.Take(), "");
 }
 

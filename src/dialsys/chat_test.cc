@@ -32,7 +32,7 @@ class ChatTest : public ::testing::Test {
     ASSERT_EQ(unlockpt(master_), 0);
     port_env_.emplace("DRELLO_PORT_0", ptsname(master_));
     platform::SetSerialWaitDivisorForTest(35);
-    platform::FeedKeys("");
+    platform::FeedKeysForTest("");
     ASSERT_EQ(platform::PortInit(0).kind, platform::PortInitResult::kReady);
     config::TIMEOUT = 30;
   }
@@ -174,11 +174,11 @@ TEST_F(ChatTest, TimeoutEndsAWaitEvenWhileTextKeepsComing) {
 }
 
 TEST_F(ChatTest, EscapeEndsTheWaitOtherKeysDoNot) {
-  platform::FeedKeys("ab\x1b");
+  platform::FeedKeysForTest("ab\x1b");
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(ExpectText(0, "never", false));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-  platform::FeedKeys("q");
+  platform::FeedKeysForTest("q");
   Peer("then it came");
   EXPECT_TRUE(ExpectText(0, "came", false));
 }

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "news/news_test_support.h"
+#include "support/news_site.h"
 
 namespace {
 

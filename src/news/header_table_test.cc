@@ -1,6 +1,6 @@
 #include "news/header_table.h"
 
-#include "news/news_test_support.h"
+#include "support/news_site.h"
 
 namespace {
 

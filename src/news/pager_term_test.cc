@@ -2,7 +2,7 @@
 // More prompt, the help screen and ROT13.
 #include <gtest/gtest.h>
 
-#include "news/news_test_support.h"
+#include "support/news_site.h"
 #include "termtest.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <regex>
 
 #include "news/header_table.h"
-#include "news/news_test_support.h"
+#include "support/news_site.h"
 #include "news/template.h"
 #include "platform/keyboard.h"
 
@@ -44,7 +44,7 @@ Shown Display(const Site& site, const std::string& article, const std::string& k
   CapturedScreen console;
   site.WriteFile("news/article", article);
   EXPECT_TRUE(ReadHeaderSettings());
-  platform::FeedKeys(keys);
+  platform::FeedKeysForTest(keys);
   Shown shown;
   shown.key = PageArticle(site / "news/article", true, verbose, rot13);
   std::string text = std::regex_replace(console.Text(), std::regex("\r +\r"), "");

@@ -4,7 +4,7 @@
 
 #include "news/article_path.h"
 #include "news/news_log.h"
-#include "news/news_test_support.h"
+#include "support/news_site.h"
 #include "platform/clock.h"
 
 namespace {

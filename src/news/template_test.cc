@@ -1,7 +1,7 @@
 #include "news/template.h"
 
 #include "news/header_table.h"
-#include "news/news_test_support.h"
+#include "support/news_site.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 namespace platform {
 
 int ExitCode = 0;
-void (*HaltHandler)(int code) = nullptr;
+void (*HaltHandlerForTest)(int code) = nullptr;
 
 namespace {
 
@@ -41,9 +41,9 @@ void Halt(int code) {
   halting = true;
   RunSteps();
   std::fflush(nullptr);
-  if (HaltHandler) {
+  if (HaltHandlerForTest) {
     halting = false;
-    HaltHandler(ExitCode & 0xFF);
+    HaltHandlerForTest(ExitCode & 0xFF);
   }
   _exit(ExitCode & 0xFF);
 }

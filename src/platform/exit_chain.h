@@ -24,7 +24,7 @@ extern int ExitCode;
 // Set only by a test harness that runs program code many times in one
 // process (the fuzz targets): Halt calls it with the exit code once the
 // exit steps have run, instead of ending the process. It must not return.
-extern void (*HaltHandler)(int code);
+extern void (*HaltHandlerForTest)(int code);
 
 // True once Halt has begun: the steps are running or have run.
 bool Halting();

@@ -103,7 +103,7 @@ void ShowScreen() {
 TEST(ExitChainDeathTest, RunErrorNamesTheErrorAndFile) {
   EXPECT_EXIT(
       {
-        CaptureScreenOutput(&screen);
+        CaptureScreenOutputForTest(&screen);
         AddExitStep(ShowScreen);
         RunError(101, "E:\\OUT.TXT");
       },

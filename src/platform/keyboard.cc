@@ -237,7 +237,7 @@ void Delay(int ms) {
   CheckBreak();
 }
 
-void FeedKeys(const std::string& bytes) {
+void FeedKeysForTest(const std::string& bytes) {
   KeyboardState& k = K();
   k = KeyboardState();
   k.fed = true;

@@ -34,6 +34,6 @@ KeyOrInput WaitForKeyOrInput(int descriptor, int timeout_ms);
 void Delay(int ms);
 
 // For tests: the keys come from this text instead of standard input.
-void FeedKeys(const std::string& bytes);
+void FeedKeysForTest(const std::string& bytes);
 
 }  // namespace platform

@@ -12,7 +12,7 @@ using Keys = std::vector<int>;
 
 // Every key that the fed bytes give, read while KeyPressed says one waits.
 Keys KeysOf(const std::string& bytes) {
-  FeedKeys(bytes);
+  FeedKeysForTest(bytes);
   Keys keys;
   while (KeyPressed()) keys.push_back(ReadKey());
   return keys;
@@ -55,9 +55,9 @@ TEST(KeyboardTest, PlainBytesAndLineEnds) {
 }
 
 TEST(KeyboardTest, KeyPressedTellsWhetherAKeyWaits) {
-  FeedKeys("");
+  FeedKeysForTest("");
   EXPECT_FALSE(KeyPressed());
-  FeedKeys("\x1b[A");
+  FeedKeysForTest("\x1b[A");
   EXPECT_TRUE(KeyPressed());
   EXPECT_TRUE(KeyPressed());  // asking does not take the key
   EXPECT_EQ(ReadKey(), 0);
@@ -69,7 +69,7 @@ TEST(KeyboardTest, KeyPressedTellsWhetherAKeyWaits) {
 TEST(KeyboardDeathTest, TheEndOfInputWhileAKeyIsAwaitedIsABreak) {
   EXPECT_EXIT(
       {
-        FeedKeys("x");
+        FeedKeysForTest("x");
         ReadKey();
         ReadKey();
       },

@@ -480,7 +480,7 @@ void Break() {
   Halt(130);
 }
 
-void CaptureScreenOutput(std::string* sink, bool terminal) {
+void CaptureScreenOutputForTest(std::string* sink, bool terminal) {
   ScreenState& s = S();
   s = ScreenState();
   s.sink = sink;

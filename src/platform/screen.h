@@ -89,6 +89,6 @@ void ReleaseBreaks();
 
 // For tests: output goes into *sink instead of standard output, as a
 // terminal would get it (terminal true) or as plain text.
-void CaptureScreenOutput(std::string* sink, bool terminal = false);
+void CaptureScreenOutputForTest(std::string* sink, bool terminal = false);
 
 }  // namespace platform

@@ -16,7 +16,7 @@ class ScreenTest : public ::testing::Test {
   }
   void TearDown() override {
     FlushScreen();
-    CaptureScreenOutput(nullptr);  // back to plain standard output
+    CaptureScreenOutputForTest(nullptr);  // back to plain standard output
   }
   std::string out_;
 };
@@ -41,7 +41,7 @@ void UseEverything() {
 }
 
 TEST_F(ScreenTest, PlainOutputHoldsNoEscapeSequence) {
-  CaptureScreenOutput(&out_, false);
+  CaptureScreenOutputForTest(&out_, false);
   UseEverything();
   EXPECT_EQ(Output().find('\x1b'), std::string::npos) << Output();
   EXPECT_EQ(Output(), "red on blue\n←[2J text from a file");
@@ -64,7 +64,7 @@ TEST_F(ScreenTest, TerminalColoursAreSgrWithBackground) {
   };
   for (const Case& c : cases) {
     std::string out;
-    CaptureScreenOutput(&out, true);
+    CaptureScreenOutputForTest(&out, true);
     TextColor(c.fg);
     TextBackground(c.bg);
     Write("x");
@@ -74,7 +74,7 @@ TEST_F(ScreenTest, TerminalColoursAreSgrWithBackground) {
 }
 
 TEST_F(ScreenTest, TerminalOutputSendsAColourChangeOnce) {
-  CaptureScreenOutput(&out_, true);
+  CaptureScreenOutputForTest(&out_, true);
   TextColor(10);
   Write("a");
   Write("b");
@@ -84,7 +84,7 @@ TEST_F(ScreenTest, TerminalOutputSendsAColourChangeOnce) {
 }
 
 TEST_F(ScreenTest, TerminalTextFromFilesCannotDriveTheTerminal) {
-  CaptureScreenOutput(&out_, true);
+  CaptureScreenOutputForTest(&out_, true);
   Write("\x1b[2J\x9b" "31m");
   EXPECT_EQ(Output(), "\x1b[0;37;40m←[2J¢31m");
 }
@@ -101,7 +101,7 @@ TEST_F(ScreenTest, TextFromFilesShowsEveryControlByteTheProgramsOwnTextKeepsThem
   for (const Case& c : cases) {
     for (bool terminal : {false, true}) {
       std::string out;
-      CaptureScreenOutput(&out, terminal);
+      CaptureScreenOutputForTest(&out, terminal);
       if (c.from_file) WriteGlyphs(c.text); else Write(c.text);
       FlushScreen();
       EXPECT_NE(out.find(c.shown), std::string::npos) << testing::PrintToString(out);
@@ -125,7 +125,7 @@ TEST_F(ScreenTest, AtTheEndTheCursorIsOnAFreshLineBelowTheOutput) {
   };
   for (const Case& c : cases) {
     std::string out;
-    CaptureScreenOutput(&out, true);
+    CaptureScreenOutputForTest(&out, true);
     c.draw();
     FlushScreen();
     out.clear();
@@ -136,7 +136,7 @@ TEST_F(ScreenTest, AtTheEndTheCursorIsOnAFreshLineBelowTheOutput) {
 
 TEST_F(ScreenTest, CursorIsTrackedInsideTheWindow) {
   for (bool terminal : {false, true}) {
-    CaptureScreenOutput(&out_, terminal);
+    CaptureScreenOutputForTest(&out_, terminal);
     Window(11, 6, 30, 10);
     EXPECT_EQ(WhereX(), 1);
     EXPECT_EQ(WhereY(), 1);
@@ -149,7 +149,7 @@ TEST_F(ScreenTest, CursorIsTrackedInsideTheWindow) {
     EXPECT_EQ(WhereX(), 1);
     EXPECT_EQ(WhereY(), 1);
   }
-  CaptureScreenOutput(&out_, true);
+  CaptureScreenOutputForTest(&out_, true);
   Window(11, 6, 30, 10);
   Write("abc");
   EXPECT_EQ(WhereX(), 4);
@@ -163,7 +163,7 @@ TEST_F(ScreenTest, CursorIsTrackedInsideTheWindow) {
 }
 
 TEST_F(ScreenTest, ColoursAreKeptAsPcColours) {
-  CaptureScreenOutput(&out_, false);
+  CaptureScreenOutputForTest(&out_, false);
   TextColor(16 + 13);
   TextBackground(12);
   EXPECT_EQ(CurrentForeground(), 13);

@@ -2,7 +2,7 @@
 // description files that cannot drive the terminal.
 #include <gtest/gtest.h>
 
-#include "queue/joblist_test_site.h"
+#include "support/joblist_site.h"
 #include "termtest.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "common/config.h"
-#include "queue/joblist_test_site.h"
+#include "support/joblist_site.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "queue/joblist_test_site.h"
+#include "support/joblist_site.h"
 
 namespace {
 

@@ -129,7 +129,7 @@ std::set<std::string> SiteFiles() {
 void Init() {
   // The programs' own output goes into a string; standard output is only
   // for libFuzzer's reports.
-  platform::CaptureScreenOutput(&output, false);
+  platform::CaptureScreenOutputForTest(&output, false);
   const char* tmp = access("/dev/shm", W_OK) == 0 ? "/dev/shm/fz.XXXXXX" : "/tmp/fz.XXXXXX";
   std::vector<char> name(tmp, tmp + std::strlen(tmp) + 1);
   if (!mkdtemp(name.data())) {
@@ -152,7 +152,7 @@ void Init() {
   setenv("DRELLO", site_root.c_str(), 1);
   setenv("USER", "joe", 1);
   setenv("HANDLE", "Joe Fuzz", 1);
-  platform::HaltHandler = ThrowEnd;
+  platform::HaltHandlerForTest = ThrowEnd;
   StartFdlib();
   StartConsole();
   StartFileLocation();

@@ -25,5 +25,9 @@ if grep -qx /usr/bin/install "$out/list"; then echo "a program named install wou
 extra=$(grep '^/usr/bin/.' "$out/list" | sed 's|/usr/bin/||' | while read -r name; do
   case " $programs " in *" $name "*) ;; *) echo "$name";; esac; done)
 [ -z "$extra" ] || { echo "not a program of the suite: $extra"; status=1; }
+# Nothing else: no test driver, library or header anywhere in the package.
+stray=$(grep -v '/$' "$out/list" | grep -v -e '^/usr/bin/[^/]*$' -e '^/usr/share/man/man1/[^/]*\.1\(\.gz\)\?$' \
+  -e '^/usr/share/drello/[^/]*$' -e '^/usr/share/doc/drello/[^/]*$')
+[ -z "$stray" ] || { echo "not part of the suite: $stray"; status=1; }
 dpkg-deb -f "$deb" Package Version Depends
 exit $status

@@ -118,7 +118,17 @@ std::string BinDir() {
   return dir && *dir ? dir : TESTSUPPORT_BIN_DIR;
 }
 
-std::string ProgramPath(const std::string& name) { return BinDir() + "/" + name; }
+std::string DriverDir() {
+  const char* dir = getenv("DRELLO_DRIVER_DIR");
+  return dir && *dir ? dir : TESTSUPPORT_DRIVER_DIR;
+}
+
+std::string ProgramPath(const std::string& name) {
+  std::string program = BinDir() + "/" + name;
+  if (name.empty() || access(program.c_str(), F_OK) == 0) return program;
+  std::string driver = DriverDir() + "/" + name;
+  return access(driver.c_str(), F_OK) == 0 ? driver : program;
+}
 
 namespace {
 
@@ -284,13 +294,13 @@ std::string SiteConfig(const std::string& root, const std::string& sysname, cons
 
 // ---- Console output
 
-CapturedScreen::CapturedScreen(bool terminal) { platform::CaptureScreenOutput(&sink_, terminal); }
+CapturedScreen::CapturedScreen(bool terminal) { platform::CaptureScreenOutputForTest(&sink_, terminal); }
 
 CapturedScreen::~CapturedScreen() {
   // Output after the object goes lands in a string that is thrown away.
   static std::string discarded;
   platform::FlushScreen();
-  platform::CaptureScreenOutput(&discarded, false);
+  platform::CaptureScreenOutputForTest(&discarded, false);
   discarded.clear();
 }
 

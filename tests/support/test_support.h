@@ -80,8 +80,12 @@ class ScopedCwd {
 // The folder of the built programs: DRELLO_BIN_DIR (CTest sets it), else
 // the build's bin folder.
 std::string BinDir();
-// The path of a built program.
+// The path of a built program; a test driver (tests/drivers, modemsim)
+// when no program has that name.
 std::string ProgramPath(const std::string& name);
+// The folder of the test drivers: DRELLO_DRIVER_DIR, else the build's
+// drivers folder (never the programs' bin folder).
+std::string DriverDir();
 
 // How RunProgram starts a program.
 struct RunOptions {
