@@ -1,8 +1,9 @@
 #!/bin/bash
 # Runs every benchmark and prints their summary lines together, with the
 # machine's load before and after (figures taken under load are noisy) and
-# the time the whole run took (about 15 minutes on 2 cores: most of it is
-# building the 200,000-job queues and uustat listing them).
+# the time the whole run took (31 minutes on 2 cores at a load of 10: most
+# of it building the 200,000-job queues and uustat listing them; removing
+# those million files afterwards takes minutes more on a busy disk).
 #
 # Usage: bench/all.sh [BIN_DIR]
 # BENCHES: the benchmarks to run (default: all of them, in the order below).
