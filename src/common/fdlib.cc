@@ -39,6 +39,7 @@ std::string FdErrorText(int16_t code) {
   switch (code) {
     case 2: return "File Not Found";
     case 3: return "Path Not Found";
+    case 4: return "Too Many Open Files";
     case 5: return "Access Denied";
     case 6: return "Invalid Handle";
     case 8: return "Not Enough Memory";
@@ -46,6 +47,9 @@ std::string FdErrorText(int16_t code) {
     case 11: return "Invalid Format";
     case 18: return "No More Files";
     case platform::kPathTooLong: return "Path Too Long";
+    case platform::kNotAFolder: return "Not A Folder";
+    case platform::kLinkLoop: return "Link Loop";
+    case platform::kGeneralFailure: return "General Failure";
     case kCreateModeError: return "Create Request: Create call returns non output mode";
     case kOpenModeError: return "Open Request: Open call returns non opened mode";
     case kAlreadyClosed: return "Close Request: File Already Closed";

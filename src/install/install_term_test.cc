@@ -110,6 +110,9 @@ TEST_F(InstallTermTest, InstallationOnTheTerminal) {
 TEST_F(InstallTermTest, CtrlCAtTheDriveQuestionRestoresTheTerminal) {
   Start();
   ASSERT_TRUE(t_.WaitForText("Drive upon which to install DRELLO:", 10000));
+  // A letter and Ctrl-C right behind it: the terminal throws the letter away
+  // when the break comes, possibly after the program saw it waiting.
+  t_.Type("C");
   t_.Type("\x03");
   ASSERT_TRUE(t_.WaitExit(20000)) << "the installer did not end after Ctrl-C";
   EXPECT_EQ(t_.exit_code(), 130);

@@ -9,6 +9,7 @@
 #include "platform/dos_error.h"
 #include "platform/files.h"
 #include "platform/host_path.h"
+#include "platform/screen.h"
 
 namespace platform {
 
@@ -56,16 +57,32 @@ void SplitExtension(std::string_view s, std::string_view* base, std::string_view
   }
 }
 
-bool FillInfo(SearchRec* rec, const std::string& path) {
+// The code of a search that could not look into a folder. Only a folder
+// that is not there is "nothing there" (path not found); any other failure
+// (too many open files, no right to read it, a file or a link loop in its
+// place) is an error its caller must report.
+int SearchError(int err) {
+  switch (err) {
+    case ENOENT: return kPathNotFound;
+    case ENOTDIR: return kNotAFolder;
+    case ELOOP: return kLinkLoop;
+    default: return DosErrorFromErrno(err);
+  }
+}
+
+// Fills in a found entry's details: kOk, kNoMoreFiles for an entry that
+// is not wanted or has gone meanwhile, or the error that hid it.
+int FillInfo(SearchRec* rec, const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return false;
+  if (stat(path.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? kNoMoreFiles : SearchError(errno);
   bool is_dir = S_ISDIR(st.st_mode);
-  if (is_dir && !(rec->wanted & kAttrDirectory)) return false;
+  if (is_dir && !(rec->wanted & kAttrDirectory)) return kNoMoreFiles;
   rec->attr = is_dir ? kAttrDirectory : kAttrArchive;
   if (!(st.st_mode & 0222)) rec->attr |= kAttrReadOnly;
   rec->size = is_dir ? 0 : st.st_size;
   PackDateTime(st.st_mtime, &rec->date, &rec->time);
-  return true;
+  return kOk;
 }
 
 }  // namespace
@@ -102,27 +119,28 @@ int FindFirst(std::string_view pattern_path, uint8_t attributes, SearchRec* rec,
     // One exact name: one stat as written, and a case-insensitive lookup
     // only when the name is not there in this letter case.
     std::string path = host;
-    bool found = !pattern.empty() && FillInfo(rec, path);
-    if (!found && !pattern.empty()) {
+    int code = pattern.empty() ? kNoMoreFiles : FillInfo(rec, path);
+    if (code == kNoMoreFiles && !pattern.empty()) {
       std::string resolved = ResolveCase(host);
       if (resolved != host) {
         path = resolved;
-        found = FillInfo(rec, path);
+        code = FillInfo(rec, path);
       }
     }
     size_t cut = path.find_last_of('/');
     rec->name = cut == std::string::npos ? path : path.substr(cut + 1);
-    if (!found) {
+    if (code == kNoMoreFiles) {
       struct stat st;
       std::string parent = cut == std::string::npos ? "." : path.substr(0, cut + 1);
-      return stat(parent.c_str(), &st) == 0 ? kNoMoreFiles : kPathNotFound;
+      if (stat(parent.c_str(), &st) != 0) return SearchError(errno);
+      if (!S_ISDIR(st.st_mode)) return kNotAFolder;
     }
-    return kOk;
+    return code;
   }
   std::string resolved = dir.empty() ? "" : ResolveCase(dir);
   if (!resolved.empty() && resolved.back() != '/') resolved += '/';
   DIR* stream = opendir(resolved.empty() ? "." : resolved.c_str());
-  if (!stream) return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : DosErrorFromErrno(errno);
+  if (!stream) return SearchError(errno);
   rec->dir = new SearchFolder{stream};
   rec->host_dir = resolved;
   rec->pattern = pattern;
@@ -130,8 +148,13 @@ int FindFirst(std::string_view pattern_path, uint8_t attributes, SearchRec* rec,
 }
 
 int FindNext(SearchRec* rec) {
+  // A check point: a folder of a hundred thousand jobs takes a while.
+  CheckBreak();
   if (!rec->dir) return kNoMoreFiles;
-  while (dirent* e = readdir(rec->dir->stream)) {
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(rec->dir->stream);
+    if (!e) break;
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
     if (!MatchesDosPattern(name, rec->pattern)) continue;
@@ -140,12 +163,16 @@ int FindNext(SearchRec* rec) {
       rec->name = name;
       return kOk;
     }
-    if (!FillInfo(rec, rec->host_dir + std::string(name))) continue;
+    int code = FillInfo(rec, rec->host_dir + std::string(name));
+    if (code == kNoMoreFiles) continue;
     rec->name = name;
-    return kOk;
+    if (code != kOk) FindClose(rec);
+    return code;
   }
+  // A folder that cannot be read to its end is an error, not its end.
+  int err = errno;
   FindClose(rec);
-  return kNoMoreFiles;
+  return err != 0 ? SearchError(err) : kNoMoreFiles;
 }
 
 void FindClose(SearchRec* rec) {

@@ -47,11 +47,15 @@ struct SearchRec {
 };
 
 // Starts a search; 0 and the first match in *rec, or 18 (no more files),
-// 3 (path not found). Directories are found only when attributes include
+// 3 (path not found: the folder is not there). Any other code is a folder
+// that could not be searched (too many open files, access denied, 267 a
+// file where the folder belongs, 1921 a link loop), which is never the
+// same as an empty folder. Directories are found only when attributes include
 // kAttrDirectory. With with_info false, size, date and time are not read,
 // which saves a system call per entry when only names are counted.
 int FindFirst(std::string_view pattern_path, uint8_t attributes, SearchRec* rec, bool with_info = true);
-// The next match; 0, or 18 at the end (the search is then closed).
+// The next match; 0, or 18 at the end (the search is then closed), or the
+// error that stopped the folder's reading.
 int FindNext(SearchRec* rec);
 // Ends a search early.
 void FindClose(SearchRec* rec);

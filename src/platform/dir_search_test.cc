@@ -1,6 +1,7 @@
 #include "platform/dir_search.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -182,8 +183,12 @@ TEST_F(FindTest, ReportsNoMatchAndMissingDirectory) {
       {"E:\\Sub\\missing", kNoMoreFiles},
       {"E:\\nodir\\*.*", kPathNotFound},
       {"E:\\nodir\\a0042.c", kPathNotFound},
-      {"E:\\readme\\*.*", kPathNotFound},  // a file where a directory belongs
+      {"E:\\readme\\*.*", kNotAFolder},  // a file where a directory belongs
+      {"E:\\readme\\x.c", kNotAFolder},
+      {"E:\\loop\\*.*", kLinkLoop},  // a link to itself
+      {"E:\\loop\\a0042.c", kLinkLoop},
   };
+  symlink("loop", (dir_ / "loop").c_str());
   for (const Case& c : cases) {
     SearchRec rec;
     EXPECT_EQ(FindFirst(c.pattern, kAttrAnyFile, &rec), c.code) << c.pattern;

@@ -50,6 +50,8 @@ std::string DosErrorName(int code) {
     case kGeneralFailure: return "general failure";
     case kDiskFull: return "disk full";
     case kPathTooLong: return "path too long";
+    case kNotAFolder: return "not a folder";
+    case kLinkLoop: return "link loop";
     case kFileExists: return "file exists";
     case kDiskReadError: return "disk read error";
     case kDiskWriteError: return "disk write error";
@@ -57,6 +59,7 @@ std::string DosErrorName(int code) {
     case kFileNotOpen: return "file not open";
     case kFileNotOpenForInput: return "file not open for input";
     case kFileNotOpenForOutput: return "file not open for output";
+    case kOutOfMemory: return "out of memory";
     default: return "error " + std::to_string(code);
   }
 }

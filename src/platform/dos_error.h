@@ -24,6 +24,10 @@ enum DosError : int {
   kDiskFull = 39,
   // A path longer than the host takes (its whole length, or one name).
   kPathTooLong = 206,
+  // A file where a folder belongs, met by a folder search.
+  kNotAFolder = 267,
+  // Symbolic links that lead round in a circle, met by a folder search.
+  kLinkLoop = 1921,
   // The run time's own numbers.
   kDiskReadError = 100,
   kDiskWriteError = 101,
@@ -31,6 +35,7 @@ enum DosError : int {
   kFileNotOpen = 103,
   kFileNotOpenForInput = 104,
   kFileNotOpenForOutput = 105,
+  kOutOfMemory = 203,  // the run time's heap overflow
 };
 
 // The DOS error number that stands for a POSIX errno value.

@@ -176,12 +176,17 @@ bool NamesIn(const Folder& folder, std::string_view relative, std::vector<std::s
     close(fd);
     return false;
   }
-  while (dirent* e = readdir(dir)) {
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(dir);
+    if (!e) break;
     std::string_view name = e->d_name;
     if (name != "." && name != "..") names->emplace_back(name);
   }
+  // A folder that could not be read to its end is not known whole.
+  bool whole = errno == 0;
   closedir(dir);
-  return true;
+  return whole;
 }
 
 }  // namespace platform

@@ -56,7 +56,11 @@ bool FillByte(int timeout_ms) {
       continue;
     }
     unsigned char buf[256];
-    ssize_t got = read(0, buf, sizeof buf);
+    // A Ctrl-C empties the terminal's input: the byte poll saw may be gone
+    // when the break comes between the poll and this read, which then must
+    // not wait for another key.
+    bool cut = !Halting() && !BreaksHeld() && OnMainThread();
+    ssize_t got = cut ? ReadUnlessSignalled(0, buf, sizeof buf) : read(0, buf, sizeof buf);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) {
       // The hang-up's signal may still be on its way: a terminal that has

@@ -5,6 +5,7 @@
 
 #include "platform/environment.h"
 #include "platform/exit_chain.h"
+#include "platform/run_error.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
 
@@ -32,6 +33,7 @@ void StartPlatform(int argc, char** argv) {
   HoldStandardStreams();
   SetProgramArguments(argc, argv);
   InstallSignalHandlers();
+  StopWhenMemoryRunsOut();
   ScreenInit();
   AddExitStep(RestoreTerminal);
 }

@@ -1,5 +1,6 @@
 #include "platform/screen.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -50,6 +51,9 @@ ScreenState& S() {
   static ScreenState state;
   return state;
 }
+
+// HoldBreaks nesting depth: while above 0 signals wait.
+int break_holds = 0;
 
 // PC colour number -> ANSI foreground code; the background uses the same
 // table's dark half plus 10.
@@ -214,7 +218,7 @@ void Continued() { RetakeKeyMode(); }
 // pager that is not reading): the write's bytes cannot be drawn over again,
 // so the signal is acted on here without further output.
 void SignalDuringWrite() {
-  if (Halting()) return;
+  if (Halting() || break_holds > 0) return;
   PendingSignal p = TakeSignal();
   switch (p.event) {
     case SignalEvent::kNone: return;
@@ -230,6 +234,29 @@ void SignalDuringWrite() {
     case SignalEvent::kContinue:
       RetakeKeyMode();
       return;
+  }
+}
+
+// True when standard output takes bytes now or within half a second.
+bool WritableSoon() {
+  pollfd out = {1, POLLOUT, 0};
+  int n;
+  do n = poll(&out, 1, 500);
+  while (n < 0 && errno == EINTR);
+  return n > 0 && (out.revents & POLLOUT);
+}
+
+// A signal cut a write short after done bytes of the buffer went out; the
+// rest stays in the buffer. On a terminal the signal is acted on as at any
+// check point (the "^C" and the restore still reach the screen); into a
+// pipe it is acted on without further output.
+void WriteCut(size_t done) {
+  ScreenState& s = S();
+  s.buffer.erase(0, done);
+  if (s.terminal) {
+    CheckBreak();
+  } else {
+    SignalDuringWrite();
   }
 }
 
@@ -399,12 +426,26 @@ void FlushScreen() {
     s.buffer.clear();
     return;
   }
-  const char* p = s.buffer.data();
-  size_t left = s.buffer.size();
-  while (left > 0) {
-    ssize_t n = ::write(1, p, left);
+  size_t done = 0;
+  while (done < s.buffer.size()) {
+    // Once the program is ending, output that cannot go out within a
+    // moment (a pipe nobody reads, a terminal stopped with Ctrl-S) is given
+    // up rather than waited for.
+    if (Halting() && !WritableSoon()) {
+      s.output_failed = true;
+      s.buffer.clear();
+      return;
+    }
+    // A break or an ending signal cuts a write into a full pipe short, even
+    // one that comes just before the write; while breaks are held the write
+    // waits for its reader.
+    bool cut = !Halting() && break_holds == 0 && OnMainThread();
+    const char* p = s.buffer.data() + done;
+    size_t left = s.buffer.size() - done;
+    ssize_t n = cut ? WriteUnlessSignalled(1, p, left) : ::write(1, p, left);
     if (n < 0 && errno == EINTR) {
-      SignalDuringWrite();
+      WriteCut(done);
+      done = 0;
       continue;
     }
     if (n <= 0) {
@@ -420,11 +461,13 @@ void FlushScreen() {
       (void)ignored;
       Halt(101);
     }
-    p += n;
-    left -= static_cast<size_t>(n);
+    done += static_cast<size_t>(n);
     // A signal that breaks into a write after part of its bytes went into
     // the pipe ends the write early instead of failing it with EINTR.
-    if (left > 0) SignalDuringWrite();
+    if (done < s.buffer.size()) {
+      WriteCut(done);
+      done = 0;
+    }
   }
   s.buffer.clear();
 }
@@ -445,11 +488,9 @@ void RestoreTerminal() {
   LeaveKeyMode();
 }
 
-namespace {
-int break_holds = 0;
-}  // namespace
-
 void HoldBreaks() { ++break_holds; }
+
+bool BreaksHeld() { return break_holds > 0; }
 
 void ReleaseBreaks() {
   if (break_holds > 0) --break_holds;
@@ -457,7 +498,7 @@ void ReleaseBreaks() {
 }
 
 void CheckBreak() {
-  if (Halting() || break_holds > 0) return;
+  if (Halting() || break_holds > 0 || !OnMainThread()) return;
   for (;;) {
     PendingSignal p = TakeSignal();
     switch (p.event) {

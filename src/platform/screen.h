@@ -83,6 +83,7 @@ void CheckBreak();
 // left half done, such as filing an article. Holds nest.
 void HoldBreaks();
 void ReleaseBreaks();
+bool BreaksHeld();
 
 // Ends the program as Ctrl-C does (also used when the keyboard input ends).
 [[noreturn]] void Break();

@@ -1,9 +1,13 @@
 #include "platform/signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <setjmp.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <initializer_list>
 
@@ -30,6 +34,13 @@ void Wake() {
   errno = saved;
 }
 
+// A call of ReadUnlessSignalled or WriteUnlessSignalled in progress: from
+// the check of the pending signals before it to its return, a break or an
+// ending signal jumps out of it.
+std::atomic<bool> in_wait{false};
+pthread_t waiting_thread;
+sigjmp_buf wait_jump;
+
 void OnSignal(int sig) {
   switch (sig) {
     case SIGINT: pending_break = 1; break;
@@ -40,6 +51,33 @@ void OnSignal(int sig) {
       break;
   }
   Wake();
+  if (sig == SIGTSTP || sig == SIGCONT || !in_wait.load()) return;
+  if (pthread_equal(pthread_self(), waiting_thread)) {
+    in_wait.store(false);
+    siglongjmp(wait_jump, 1);
+  }
+  // Another thread got the signal: the waiting one must see it too.
+  pthread_kill(waiting_thread, sig);
+}
+
+template <typename Call>
+long UnlessSignalled(Call call) {
+  if (sigsetjmp(wait_jump, 1) != 0) {
+    errno = EINTR;
+    return -1;
+  }
+  waiting_thread = pthread_self();
+  in_wait.store(true);
+  if (pending_end || pending_break) {
+    in_wait.store(false);
+    errno = EINTR;
+    return -1;
+  }
+  long result = call();
+  int saved = errno;
+  in_wait.store(false);
+  errno = saved;
+  return result;
 }
 
 // A crash must not leave the terminal without echo either.
@@ -86,6 +124,16 @@ PendingSignal TakeSignal() {
   }
   return {};
 }
+
+long ReadUnlessSignalled(int fd, void* buffer, std::size_t size) {
+  return UnlessSignalled([=] { return static_cast<long>(read(fd, buffer, size)); });
+}
+
+long WriteUnlessSignalled(int fd, const void* buffer, std::size_t size) {
+  return UnlessSignalled([=] { return static_cast<long>(write(fd, buffer, size)); });
+}
+
+bool OnMainThread() { return syscall(SYS_gettid) == getpid(); }
 
 int SignalFd() { return signal_pipe[0]; }
 

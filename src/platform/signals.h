@@ -4,6 +4,8 @@
 // key wait, a delay), where the exit chain and the terminal restore can run.
 #pragma once
 
+#include <cstddef>
+
 namespace platform {
 
 enum class SignalEvent {
@@ -30,6 +32,18 @@ PendingSignal TakeSignal();
 // that must wake up for it; DrainSignalFd empties it.
 int SignalFd();
 void DrainSignalFd();
+
+// A read or write that may wait for a long time (a key, a reader of a full
+// pipe): a break or an ending signal that comes before or during the call
+// cuts it short, -1 with errno EINTR, so the caller's check point acts on
+// it. There is no moment in which the signal could come after the last
+// check and still leave the call waiting. The result is otherwise that of
+// read and write. Only for the program's main thread.
+long ReadUnlessSignalled(int fd, void* buffer, std::size_t size);
+long WriteUnlessSignalled(int fd, const void* buffer, std::size_t size);
+
+// True on the program's main thread, the only one that acts on signals.
+bool OnMainThread();
 
 // Stops the program as the suspend key asks; returns when it is continued.
 void StopForSuspend();

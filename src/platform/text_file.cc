@@ -11,6 +11,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/run_error.h"
+#include "platform/screen.h"
 #include "platform/files.h"
 #include "platform/host_path.h"
 #include "platform/posix_file.h"
@@ -47,6 +48,10 @@ const char* Find(const char* from, const char* stop, char c) {
 bool Fill(TextFile& f) {
   if (f.pos < f.data.size()) return true;
   if (f.at_end) return false;
+  // A check point: a long file (a job description of hundreds of megabytes)
+  // is read a chunk at a time, and a signal that comes meanwhile ends the
+  // program between two chunks.
+  CheckBreak();
   f.data.clear();
   f.pos = 0;
   // Most files read are small: the first read takes a small chunk, so a

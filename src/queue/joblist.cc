@@ -13,6 +13,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/exit_chain.h"
+#include "platform/screen.h"
 #include "platform/files.h"
 #include "platform/folder.h"
 #include "platform/text_file.h"
@@ -66,7 +67,11 @@ class QueueDirectory {
   bool Lookup(const std::string& name, platform::FileStamp* stamp) {
     if (folder_.handle >= 0) return platform::StatInFolder(folder_, name, stamp);
     platform::SearchRec rec;
-    if (platform::FindFirst(QueuePath(system_, name), kAttrPlainFile, &rec) != platform::kOk) return false;
+    int code = platform::FindFirst(QueuePath(system_, name), kAttrPlainFile, &rec);
+    if (code != platform::kOk) {
+      Report(code);
+      return false;
+    }
     *stamp = {rec.size, rec.date, rec.time};
     return true;
   }
@@ -79,11 +84,18 @@ class QueueDirectory {
       names_.emplace(LowerCase(rec.name), rec.name);
       code = platform::FindNext(&rec);
     }
+    Report(code);
+  }
+
+  // A directory that cannot be read is reported once, not taken as empty.
+  void Report(int code) {
+    if (!reported_) reported_ = ReportSearchError(system_, code);
   }
 
   std::string system_;
   platform::Folder folder_;
   bool indexed_ = false;
+  bool reported_ = false;
   std::unordered_map<std::string, std::string> names_;  // lower-cased name -> name on disk
 };
 
@@ -212,6 +224,8 @@ void ListNeighbour(const std::string& neighbour, QueueDirectory* local) {
     files.push_back(rec.name);
     code = platform::FindNext(&rec);
   }
+  // A directory that could not be read is no empty queue.
+  if (ReportSearchError(neighbour, code)) return;
   if (files.empty()) return;
   ColorWrite(0, 0, kYellow, 0, neighbour + ":", kLineEnd);
   QueueDirectory queue(neighbour);
@@ -367,10 +381,14 @@ void DeleteJob(std::string_view job_number) {
   for (const std::string* path : {&description, &data_file, &command_file})
     if (!path->empty() && !MayDeleteQueueFile(*path)) return;
 
+  // A signal that comes now waits until the job is deleted whole.
+  platform::HoldBreaks();
   DeleteQueueFile(description);
-  if (data_file.empty()) return;
-  DeleteQueueFile(data_file);
-  DeleteQueueFile(command_file);
+  if (!data_file.empty()) {
+    DeleteQueueFile(data_file);
+    DeleteQueueFile(command_file);
+  }
+  platform::ReleaseBreaks();
 }
 
 void RunJoblist(const std::vector<std::string>& args) {

@@ -2,6 +2,7 @@
 
 #include "common/config.h"
 #include "common/console.h"
+#include "common/fdlib.h"
 #include "common/paths.h"
 #include "common/systems_file.h"
 #include "common/text.h"
@@ -38,5 +39,13 @@ bool IsQueueFileName(std::string_view name) {
     unsigned char b = static_cast<unsigned char>(c);
     if (b < 32 || b == 127 || c == '/' || c == '\\' || c == '|' || c == ':' || c == '*' || c == '?') return false;
   }
+  return true;
+}
+
+bool ReportSearchError(std::string_view system, int code) {
+  if (code == platform::kOk || code == platform::kNoMoreFiles || code == platform::kPathNotFound) return false;
+  std::string folder = QueuePath(system, "");
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  FdReport(static_cast<int16_t>(code), folder, kOpening);
   return true;
 }

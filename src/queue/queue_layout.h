@@ -14,6 +14,11 @@ std::string NeighbourName(std::string_view systems_name);
 // SPOOL|uucp|<first 7 characters of system>|<name>.
 std::string QueuePath(std::string_view system, std::string_view name);
 
+// Reports a queue directory that could not be searched (any error but "not
+// there") with the file diagnostics' line, naming the directory; false for
+// a code that is a result of the search itself (found, nothing there).
+bool ReportSearchError(std::string_view system, int code);
+
 // The L.sys path as the queue tools spell it.
 std::string QueueSystemsFilePath();
 

@@ -28,6 +28,7 @@ QueueCounts CountQueueFiles(const std::string& system) {
     else if (platform::MatchesDosPattern(rec.name, "*.X")) ++counts.executes;
     code = platform::FindNext(&rec);
   }
+  if (code != platform::kNoMoreFiles && code != platform::kPathNotFound) counts = {0, 0, code};
   return counts;
 }
 
@@ -56,6 +57,11 @@ void SpoolSummary() {
       QueueCounts counts = CountQueueFiles(name);
       commands = counts.commands;
       executes = counts.executes;
+      // A directory that could not be read is no empty queue.
+      if (ReportSearchError(name, counts.error)) {
+        nothing_written = false;
+        continue;
+      }
     }
     if (commands == 0 && executes == 0) continue;
     nothing_written = false;

@@ -15,5 +15,6 @@ void SpoolSummary();
 struct QueueCounts {
   int commands = 0;
   int executes = 0;
+  int error = 0;  // the search's error when the directory could not be read (then no counts)
 };
 QueueCounts CountQueueFiles(const std::string& system);

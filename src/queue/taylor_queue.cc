@@ -11,6 +11,7 @@
 #include "common/paths.h"
 #include "common/systems_file.h"
 #include "common/text.h"
+#include "platform/screen.h"
 #include "platform/dos_error.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
@@ -345,6 +346,9 @@ void DeleteTaylorJob(const TaylorSpool& spool, const std::string& system, std::s
   for (const std::string& path : data_files)
     if (!MayDeleteQueueFile(path)) return;
   if (!MayDeleteQueueFile(command_path)) return;
+  // A signal that comes now waits until the job is deleted whole.
+  platform::HoldBreaks();
   for (const std::string& path : data_files) DeleteQueueFile(path);
   DeleteQueueFile(command_path);
+  platform::ReleaseBreaks();
 }

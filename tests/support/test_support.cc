@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -187,6 +188,14 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
     dup2(out[1], 1);
     dup2(options.discard_stderr ? null : out[1], 2);
     if (options.unprivileged && !BecomeNobody()) _exit(124);
+    if (options.max_files > 0) {
+      rlimit files = {static_cast<rlim_t>(options.max_files), static_cast<rlim_t>(options.max_files)};
+      if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(123);
+    }
+    if (options.max_memory > 0) {
+      rlimit memory = {static_cast<rlim_t>(options.max_memory), static_cast<rlim_t>(options.max_memory)};
+      if (setrlimit(RLIMIT_AS, &memory) != 0) _exit(123);
+    }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(125);
     alarm(kHangGuardSeconds);
     execve(argv[0], argv.data(), envp.data());

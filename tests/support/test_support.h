@@ -97,6 +97,8 @@ struct RunOptions {
   std::string input;               // standard input; /dev/null when empty
   bool discard_stderr = false;     // standard error to /dev/null instead of into the output
   bool unprivileged = false;       // as "nobody" when this process is root
+  int max_files = 0;               // when set: the child's limit of open files (RLIMIT_NOFILE)
+  long max_memory = 0;             // when set: the child's address space in bytes (RLIMIT_AS)
 };
 
 struct RunResult {
