@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -281,6 +282,34 @@ TEST(SignalTest, EndsAProgramBlockedOnAFullOutputPipe) {
     ASSERT_NE(code, -1) << "grpdirs did not end after signal " << c.signal << " with nobody reading";
     EXPECT_EQ(code, c.exit_code);
   }
+}
+
+// ---- Memory
+
+TEST(MemoryTest, MemoryThatRunsOutIsTheRunTimeErrorStop) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit leaves";
+#endif
+  Site site;
+  site.WriteFile("lib/news/headers", "From:\nSubject:\n");
+  // Three million groups: far more than 128 MB of address space holds.
+  {
+    std::ofstream active(site / "lib/news/active", std::ios::binary);
+    char line[64];
+    for (int i = 0; i < 3000000; ++i) {
+      int n = std::snprintf(line, sizeof line, "comp.group.number%07d;world;30;1;0\n", i);
+      active.write(line, n);
+    }
+  }
+  fs::create_directories(site / "spool/uucp/tmp");
+  fs::create_directories(site / "sig");
+  testsupport::RunOptions options;
+  options.max_memory = 128L << 20;
+  testsupport::RunResult r = RunIn(site, "artsend", {}, options);
+  EXPECT_EQ(r.exit_code, 203) << r.output;
+  EXPECT_NE(r.output.find("Runtime error 203: out of memory\n"), std::string::npos) << r.output;
+  // Once: the stop's line and nothing after it.
+  EXPECT_EQ(r.output.find("out of memory"), r.output.rfind("out of memory")) << r.output;
 }
 
 }  // namespace
