@@ -185,7 +185,10 @@ TEST(FdErrorText, NamesTheKnownCodesAndNumbersTheOthers) {
       {997, "Create Request: Create call returns non output mode"},
       {998, "Open Request: Open call returns non opened mode"},
       {999, "Close Request: File Already Closed"},
-      {4, "4"},
+      {4, "Too Many Open Files"},
+      {267, "Not A Folder"},
+      {1921, "Link Loop"},
+      {7, "7"},
       {103, "103"},
       {-1, "-1"},
       {0, "0"},
@@ -200,7 +203,8 @@ TEST(FdReport, OneLinePerFailureWithTheOperationWord) {
     uint8_t action;
     std::string line;
   } cases[] = {
-      {4, kOpening, "Error: 4: Opening f.txt\n"},
+      {4, kOpening, "Error: Too Many Open Files: Opening f.txt\n"},
+      {7, kOpening, "Error: 7: Opening f.txt\n"},
       {5, kRewriting, "Error: Access Denied: Rewriting f.txt\n"},
       {999, kClosing, "Error: Close Request: File Already Closed: Closing f.txt\n"},
       {2, kAppending, "Error: File Not Found: Appending f.txt\n"},

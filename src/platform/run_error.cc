@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -39,11 +41,26 @@ void OnOutOfMemory() {
   RunError(kOutOfMemory);
 }
 
+// A std::bad_alloc that no one caught (thrown by a table whose memory comes
+// straight from the system, not through new) is the same stop.
+[[noreturn]] void OnTerminate() {
+  if (std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+      OnOutOfMemory();
+    } catch (...) {
+    }
+  }
+  std::abort();
+}
+
 }  // namespace
 
 void StopWhenMemoryRunsOut() {
   if (!memory_reserve) memory_reserve = new char[256 * 1024];
   std::set_new_handler(OnOutOfMemory);
+  std::set_terminate(OnTerminate);
 }
 
 }  // namespace platform

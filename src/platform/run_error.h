@@ -10,7 +10,8 @@ namespace platform {
 [[noreturn]] void RunError(int code, std::string_view file = {});
 
 // Makes memory that runs out the run-time error stop "Runtime error 203: out
-// of memory" through the exit chain, instead of an abort; called once by
+// of memory" through the exit chain, instead of an abort (memory that new
+// cannot get, and a std::bad_alloc that no one catches); called once by
 // StartPlatform. A reserve set aside here is given back first, so the line
 // and the exit steps have memory to work with.
 void StopWhenMemoryRunsOut();

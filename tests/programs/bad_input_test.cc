@@ -86,7 +86,9 @@ TEST_F(BadInputTest, QueueFolderThatIsAFile) {
   auto r = Spoolsum();
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.output.find("\ngnu       1 Cmd      1 Xqt     ---\n"), std::string::npos) << r.output;
-  EXPECT_EQ(r.output.find("ferret"), std::string::npos) << r.output;
+  // Reported, not taken for an empty queue.
+  EXPECT_NE(r.output.find("Error: Not A Folder: Opening " + site_ + "/spool/uucp/ferret\n"), std::string::npos)
+      << r.output;
 }
 
 }  // namespace

@@ -189,6 +189,10 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
     dup2(options.discard_stderr ? null : out[1], 2);
     if (options.unprivileged && !BecomeNobody()) _exit(124);
     if (options.max_files > 0) {
+      // Descriptors this process got from its own parent (a test runner's)
+      // would count against the limit; the child keeps only its three.
+      for (int fd = 3; fd < 1024; ++fd)
+        if (fd != out[1] && fd != in[0] && fd != null) close(fd);
       rlimit files = {static_cast<rlim_t>(options.max_files), static_cast<rlim_t>(options.max_files)};
       if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(123);
     }
