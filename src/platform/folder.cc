@@ -20,6 +20,26 @@ void Stamp(const struct stat& st, FileStamp* stamp) {
   PackDateTime(st.st_mtime, &stamp->date, &stamp->time);
 }
 
+// Reads an open regular file whole, or its first `limit` bytes. The size
+// says how much there is: one read when the file is no longer than the
+// limit, so no second read to find the end. Returns 0 or the errno of a
+// failed read; `text` holds what was read either way.
+int ReadOpenFile(int fd, const struct stat& st, size_t limit, std::string* text) {
+  size_t want = st.st_size >= 0 && static_cast<uint64_t>(st.st_size) < limit ? static_cast<size_t>(st.st_size) : limit;
+  text->resize(want);
+  size_t got = 0;
+  int err = 0;
+  while (got < want) {
+    ssize_t n = read(fd, text->data() + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  text->resize(got);
+  return err;
+}
+
 }  // namespace
 
 Folder::~Folder() { CloseFolder(this); }
@@ -63,19 +83,7 @@ bool ReadInFolder(const Folder& folder, std::string_view name, size_t limit, std
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (ok) {
     Stamp(st, stamp);
-    // The size says how much there is: one read when the file is no longer
-    // than the limit, so no second read to find the end.
-    size_t want = st.st_size >= 0 && static_cast<uint64_t>(st.st_size) < limit ? static_cast<size_t>(st.st_size) : limit;
-    text->resize(want);
-    size_t got = 0;
-    while (got < want) {
-      ssize_t n = read(fd, text->data() + got, want - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ok = false;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    text->resize(got);
+    ok = ReadOpenFile(fd, st, limit, text) == 0;
   }
   close(fd);
   return ok;
@@ -102,17 +110,7 @@ int ReadFileInFolder(const Folder& folder, std::string_view name, size_t limit, 
   else if (!S_ISREG(st.st_mode)) code = kAccessDenied;
   if (code == kOk) {
     Stamp(st, stamp);
-    size_t want = st.st_size >= 0 && static_cast<uint64_t>(st.st_size) < limit ? static_cast<size_t>(st.st_size) : limit;
-    text->resize(want);
-    size_t got = 0;
-    while (got < want) {
-      ssize_t n = read(fd, text->data() + got, want - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) code = DosErrorFromErrno(errno);
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    text->resize(got);
+    if (int err = ReadOpenFile(fd, st, limit, text); err != 0) code = DosErrorFromErrno(err);
   }
   close(fd);
   return code;
