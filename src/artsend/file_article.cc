@@ -43,9 +43,16 @@ uint32_t HighestStored(const std::string& folder) {
   return highest;
 }
 
+// What became of creating a group's stored article.
+enum class Created {
+  kStored,     // the file is open under *number
+  kGroupFull,  // no free number is left in the group: it takes no more articles
+  kFailed,     // the file could not be made: the run ends
+};
+
 // Creates the stored article for the group under the lowest free number
-// above its high number; false after the diagnostic line.
-bool CreateStored(const GroupEntry& group, platform::TextFile& f, uint32_t* number) {
+// above its high number; the diagnostic line is shown when it does not.
+Created CreateStored(const GroupEntry& group, platform::TextFile& f, uint32_t* number) {
   uint32_t candidate = group.High + 1;
   bool scanned = false;
   while (true) {
@@ -54,7 +61,7 @@ bool CreateStored(const GroupEntry& group, platform::TextFile& f, uint32_t* numb
     int code = platform::TextCreateNew(f);
     if (code != platform::kFileExists) {
       *number = candidate;
-      return FdReport(static_cast<int16_t>(code), f.name, kRewriting);
+      return FdReport(static_cast<int16_t>(code), f.name, kRewriting) ? Created::kStored : Created::kFailed;
     }
     // Taken: the first time, jump past every number the folder holds (the
     // active file may lag far behind); after that, another posting is
@@ -68,7 +75,7 @@ bool CreateStored(const GroupEntry& group, platform::TextFile& f, uint32_t* numb
     }
     if (next == 0) {  // past the highest number there is
       ShowError("No more article numbers in " + std::string(group.Name()) + ".");
-      return false;
+      return Created::kGroupFull;
     }
     candidate = next;
   }
@@ -141,7 +148,9 @@ std::string FileArticle(std::string_view temp_path, std::string_view origin, Ent
     }
     platform::TextFile stored;
     uint32_t number;
-    if (!CreateStored(*group, stored, &number)) platform::Halt(0);
+    Created created = CreateStored(*group, stored, &number);
+    if (created == Created::kGroupFull) continue;  // the other groups are still filed
+    if (created == Created::kFailed) platform::Halt(0);
     CopyArticle(temp_path, stored);
     if (sign) AppendSignature(stored);
     if (!FdClose(stored)) EndRun(stored.name);

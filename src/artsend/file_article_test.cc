@@ -116,6 +116,31 @@ TEST(FileArticle, CrossPostIsQueuedOncePerCopy) {
   EXPECT_EQ(site.High("comp.sys.ibm") + site.High("misc.test") + site.High("comp.sys.mac"), "4241");
 }
 
+// A group at the last article number takes no more articles: it gets an
+// error line, and the other groups of the cross-post are still filed. The
+// same holds when the next number is taken and the folder already holds
+// the last one.
+TEST(FileArticle, CrossPostPastAGroupAtTheLastNumber) {
+  for (bool stored_at_last : {false, true}) {
+    SCOPED_TRACE(stored_at_last ? "folder holds 4294967295" : "high number 4294967295");
+    FilingSite site("comp.sys.ibm,misc.test");
+    site.WriteFile("lib/news/active", stored_at_last ? "comp.sys.ibm;world;30;1;41\nmisc.test;local;7;0;3\n"
+                                                     : "comp.sys.ibm;world;30;1;4294967295\nmisc.test;local;7;0;3\n");
+    if (stored_at_last) {
+      site.WriteFile("news/comp/sys/ibm/42", "taken\n");
+      site.WriteFile("news/comp/sys/ibm/4294967295", "taken\n");
+    }
+    ASSERT_TRUE(ReadActive());
+    CapturedScreen console;
+    EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
+    EXPECT_EQ(console.Text(), "Error: No more article numbers in comp.sys.ibm.\n");
+    EXPECT_EQ(site.High("comp.sys.ibm"), stored_at_last ? "41" : "4294967295");
+    EXPECT_EQ(site.ReadFile("news/misc/test/4"), Stored("comp.sys.ibm,misc.test"));
+    EXPECT_FALSE(site.Exists("spool/batch/ferret"));
+    EXPECT_EQ(site.ReadFile("spool/batch/owl"), site.root() + "/news/misc/test/4\n");
+  }
+}
+
 // A file that holds the next number already is never written over: the
 // number goes past every article in the folder.
 TEST(FileArticle, NeverOverwritesAStoredArticle) {
