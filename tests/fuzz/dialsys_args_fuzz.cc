@@ -9,15 +9,6 @@
 #include "dialsys/command_line.h"
 #include "fuzz_support.h"
 
-namespace {
-
-void Fail(const std::string& why) {
-  std::fprintf(stderr, "%s\n", why.c_str());
-  std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
   return 0;
@@ -27,25 +18,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> args = fuzz::SplitAtNul(data, size);
   if (size == 0) args.clear();
   DialSettings s;
-  if (fuzz::Run([&] { s = ParseDialArguments(args); }) != -1) Fail("parsing the arguments ended the program");
+  if (fuzz::Run([&] { s = ParseDialArguments(args); }) != -1) fuzz::Fail("parsing the arguments ended the program");
   size_t names = 0;
   for (const std::string& a : args)
     if (a.empty() || a[0] != '-') ++names;
-  if (!s.usage && names != 1) Fail("not one system name, yet no usage text");
+  if (!s.usage && names != 1) fuzz::Fail("not one system name, yet no usage text");
   if (!s.usage && s.system.empty() && !args.empty() && names == 1) {
     for (const std::string& a : args)
-      if ((a.empty() || a[0] != '-') && !a.empty()) Fail("the system name was lost");
+      if ((a.empty() || a[0] != '-') && !a.empty()) fuzz::Fail("the system name was lost");
   }
-  if (s.system.size() > 8) Fail("system name longer than 8: " + s.system);
-  if (s.transfer_options.size() > 255) Fail("transfer options longer than a line");
+  if (s.system.size() > 8) fuzz::Fail("system name longer than 8: " + s.system);
+  if (s.transfer_options.size() > 255) fuzz::Fail("transfer options longer than a line");
   if (!s.transfer_options.empty() && s.transfer_options.rfind(" -", 0) != 0)
-    Fail("transfer options do not begin with \" -\": " + s.transfer_options);
-  if (DebugOption(s.debug_level).size() > 10) Fail("debug option longer than 10");
-  if ((s.debug_level == 0) != DebugOption(s.debug_level).empty()) Fail("debug option and level disagree");
+    fuzz::Fail("transfer options do not begin with \" -\": " + s.transfer_options);
+  if (DebugOption(s.debug_level).size() > 10) fuzz::Fail("debug option longer than 10");
+  if ((s.debug_level == 0) != DebugOption(s.debug_level).empty()) fuzz::Fail("debug option and level disagree");
   if (s.usage) {
     int code = fuzz::Run(ShowUsageAndEnd);
-    if (code != 0) Fail("the usage text did not end the program with 0");
-    if (fuzz::Output().find("Usage: dialsys") == std::string::npos) Fail("no usage text");
+    if (code != 0) fuzz::Fail("the usage text did not end the program with 0");
+    if (fuzz::Output().find("Usage: dialsys") == std::string::npos) fuzz::Fail("no usage text");
   }
   return 0;
 }

@@ -16,11 +16,6 @@
 
 namespace {
 
-void Fail(const std::string& why) {
-  std::fprintf(stderr, "%s\n", why.c_str());
-  std::abort();
-}
-
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -35,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::create_directories(fuzz::SitePath("spool/news"));
   fuzz::WriteSiteFile("lib/news/sys", "neighbr:comp,misc\nferret:all\n");
   if (fuzz::Run(LoadHeaderSettings) != -1 || fuzz::Run(StartNews) != -1)
-    Fail("the fuzz site's news files were refused:\n" + fuzz::Output());
+    fuzz::Fail("the fuzz site's news files were refused:\n" + fuzz::Output());
   return 0;
 }
 
@@ -53,19 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::set<std::string> before = fuzz::SiteFiles();
   std::string status;
   fuzz::Run([&] { status = FileArticle(temp, "localsy", EntryMode::kExternalEditor); });
-  if (ReadAll(temp) != article) Fail("the prepared article changed");
+  if (ReadAll(temp) != article) fuzz::Fail("the prepared article changed");
   std::set<std::string> after = fuzz::SiteFiles();
   for (const std::string& file : before)
-    if (!after.count(file)) Fail("filing removed " + file);
+    if (!after.count(file)) fuzz::Fail("filing removed " + file);
   for (const std::string& file : after) {
     if (before.count(file)) continue;
     bool in_tree = file.rfind("news/comp", 0) == 0 || file.rfind("news/misc", 0) == 0;
     bool batch = file.rfind("spool/batch", 0) == 0;
     bool log = file == "spool/news" || file == "spool/news/logfile";
-    if (!in_tree && !batch && !log) Fail("filing wrote " + file);
+    if (!in_tree && !batch && !log) fuzz::Fail("filing wrote " + file);
   }
   if (!status.empty() && status.rfind("Posted: ", 0) != 0 && status != "No Newsgroups" &&
       status.rfind("No TempFile Found: ", 0) != 0)
-    Fail("status line: " + status);
+    fuzz::Fail("status line: " + status);
   return 0;
 }

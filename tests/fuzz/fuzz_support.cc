@@ -200,4 +200,9 @@ std::vector<std::string> SplitAtNul(const uint8_t* data, size_t size) {
   return parts;
 }
 
+void Fail(const std::string& why) {
+  std::fprintf(stderr, "%s\n", why.c_str());
+  std::abort();
+}
+
 }  // namespace fuzz

@@ -57,4 +57,7 @@ const std::string& Output();
 // The input split at NUL bytes (the pieces of a command line).
 std::vector<std::string> SplitAtNul(const uint8_t* data, size_t size);
 
+// Reports a broken invariant and aborts, so libFuzzer keeps the input.
+[[noreturn]] void Fail(const std::string& why);
+
 }  // namespace fuzz

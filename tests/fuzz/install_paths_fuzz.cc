@@ -13,15 +13,6 @@
 #include "install/installer.h"
 #include "platform/keyboard.h"
 
-namespace {
-
-void Fail(const std::string& why) {
-  std::fprintf(stderr, "%s\n", why.c_str());
-  std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
   return 0;
@@ -35,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string typed;
   bool ended = fuzz::Run([&] { typed = ReadTypedLine(); }) != -1;
   if (ended) return 0;  // the keys ran out before Enter: the break of an ended input
-  if (typed.size() > 126) Fail("typed line longer than 126");
+  if (typed.size() > 126) fuzz::Fail("typed line longer than 126");
   for (unsigned char c : typed)
-    if (c < 32 || c == 127 || c == '\\') Fail("typed line holds byte " + std::to_string(c));
+    if (c < 32 || c == 127 || c == '\\') fuzz::Fail("typed line holds byte " + std::to_string(c));
   InstallPaths paths;
   paths.drive = drive;
   paths.base = WithDrive(drive, typed);
@@ -45,16 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DeriveFromBase(&paths, true);
   const std::string& b = paths.base;
   if (!HasDriveLetter(b) || b.back() != '/' || (b.size() > 3 && b[b.size() - 2] == '/'))
-    Fail("base without its drive or its one closing /: " + b);
+    fuzz::Fail("base without its drive or its one closing /: " + b);
   for (const std::string* p : {&paths.spool, &paths.libs, &paths.log_file, &paths.sig, &paths.news, &paths.pub})
-    if (p->compare(0, b.size(), b) != 0) Fail("path not below the base: " + *p);
+    if (p->compare(0, b.size(), b) != 0) fuzz::Fail("path not below the base: " + *p);
   std::vector<std::string> lines;
-  if (fuzz::Run([&] { lines = InstallConfigLines(paths, "/usr/bin/vi"); }) != -1) Fail("the lines ended the program");
+  if (fuzz::Run([&] { lines = InstallConfigLines(paths, "/usr/bin/vi"); }) != -1) fuzz::Fail("the lines ended the program");
   for (const std::string& line : lines) {
-    if (line.find_first_of("\r\n") != std::string::npos) Fail("a drello.cfg line breaks: " + line);
-    if (line.find(';') == std::string::npos) Fail("a drello.cfg line without ';': " + line);
+    if (line.find_first_of("\r\n") != std::string::npos) fuzz::Fail("a drello.cfg line breaks: " + line);
+    if (line.find(';') == std::string::npos) fuzz::Fail("a drello.cfg line without ';': " + line);
   }
-  if (lines[4] != "spool;" + HostPathOf(paths.spool)) Fail("spool line: " + lines[4]);
-  if (lines[10] != "news;" + HostPathOf(paths.news)) Fail("news line: " + lines[10]);
+  if (lines[4] != "spool;" + HostPathOf(paths.spool)) fuzz::Fail("spool line: " + lines[4]);
+  if (lines[10] != "news;" + HostPathOf(paths.news)) fuzz::Fail("news line: " + lines[10]);
   return 0;
 }

@@ -15,11 +15,6 @@ namespace {
 
 const char kArticle[] = "/news/comp/sys/ibm/31";
 
-void Fail(const std::string& why) {
-  std::fprintf(stderr, "%s\n", why.c_str());
-  std::abort();
-}
-
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -47,15 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t end = text.find('\n', from);
     std::string_view line = text.substr(from, end == std::string_view::npos ? end : end - from);
     SysLine parsed = ParseSysLine(line);
-    if (parsed.system.size() > 40 || parsed.group_list.size() > 80) Fail("a sys line past its limits");
+    if (parsed.system.size() > 40 || parsed.group_list.size() > 80) fuzz::Fail("a sys line past its limits");
     if (parsed.kind == SysLine::kEntry) {
       if (GroupMatches("comp.sys.ibm", parsed.group_list, parsed.system, parsed.system))
-        Fail("the article would go back to " + parsed.system);
+        fuzz::Fail("the article would go back to " + parsed.system);
       std::string other = parsed.system;
       for (char& c : other) c = static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
       if (SameName(other, parsed.system) &&
           GroupMatches("comp.sys.ibm", parsed.group_list, parsed.system, other))
-        Fail("the article would go back to " + parsed.system + " in another letter case");
+        fuzz::Fail("the article would go back to " + parsed.system + " in another letter case");
     }
     if (end == std::string_view::npos) break;
     from = end + 1;
@@ -66,14 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& file : fuzz::SiteFiles()) {
     if (before.count(file)) continue;
     if (file.rfind("spool/batch/", 0) != 0 || file.find('/', 12) != std::string::npos)
-      Fail("a file outside the batch folder was written: " + file);
+      fuzz::Fail("a file outside the batch folder was written: " + file);
     std::ifstream in(fuzz::SitePath(file), std::ios::binary);
     std::string line;
     while (std::getline(in, line))
-      if (line != kArticle) Fail("batch file " + file + " holds \"" + line + "\"");
+      if (line != kArticle) fuzz::Fail("batch file " + file + " holds \"" + line + "\"");
   }
   for (const std::string& file : before)
     if (file.rfind("spool/batch/", 0) != 0 && !fs::exists(fs::symlink_status(fuzz::SitePath(file))))
-      Fail("queueing removed " + file);
+      fuzz::Fail("queueing removed " + file);
   return 0;
 }
