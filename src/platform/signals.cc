@@ -133,7 +133,13 @@ long WriteUnlessSignalled(int fd, const void* buffer, std::size_t size) {
   return UnlessSignalled([=] { return static_cast<long>(write(fd, buffer, size)); });
 }
 
-bool OnMainThread() { return syscall(SYS_gettid) == getpid(); }
+// Asked at every check point, so each thread works its answer out once
+// instead of making two system calls per check. A child made by fork keeps
+// the forking thread's answer; only the main thread forks.
+bool OnMainThread() {
+  thread_local const bool main_thread = syscall(SYS_gettid) == getpid();
+  return main_thread;
+}
 
 int SignalFd() { return signal_pipe[0]; }
 
