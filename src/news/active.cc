@@ -151,24 +151,26 @@ char* PutActiveLine(char* out, const GroupEntry& group) {
   return out;
 }
 
-// The text of the active file for the table from first on, built in one
-// buffer, so that it is written with one write.
-// The buffer is taken as the table's memory is: not cleared first, in huge
-// pages when it is large.
-platform::TextBlock ActiveText(const GroupEntry* first) {
-  size_t room = 0;
-  for (const GroupEntry* g = first; g; g = g->Next()) room += g->Name().size() + g->Distribution().size() + kLineRoom;
-  platform::TextBlock text;
-  text.memory = platform::TableMemory(room);
-  char* out = text.memory.data();
-  for (const GroupEntry* g = first; g; g = g->Next()) out = PutActiveLine(out, *g);
-  text.size = static_cast<size_t>(out - text.memory.data());
-  return text;
-}
-
+// Writes the active file for the table from first on. The lines are put
+// into one buffer of a few pages, written out each time it fills: a buffer
+// for the whole file would be megabytes of fresh memory to set up for each
+// save, and the copy of the file is in the disk's cache anyway.
 bool WriteTable(const GroupEntry* first) {
-  platform::TextBlock text = ActiveText(first);
-  return ReplaceTextFile(ActivePath(), [&text](platform::TextFile& f) { platform::TextWrite(f, text.text()); });
+  constexpr size_t kChunk = 64 << 10;
+  constexpr size_t kLongestLine = kGroupNameCapacity + kDistributionCapacity + kLineRoom;
+  return ReplaceTextFile(ActivePath(), [first](platform::TextFile& f) {
+    std::string buffer(kChunk + kLongestLine, '\0');
+    char* start = buffer.data();
+    char* out = start;
+    for (const GroupEntry* g = first; g; g = g->Next()) {
+      out = PutActiveLine(out, *g);
+      if (static_cast<size_t>(out - start) >= kChunk) {
+        platform::TextWrite(f, {start, static_cast<size_t>(out - start)});
+        out = start;
+      }
+    }
+    platform::TextWrite(f, {start, static_cast<size_t>(out - start)});
+  });
 }
 
 }  // namespace
