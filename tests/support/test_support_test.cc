@@ -112,4 +112,29 @@ TEST(SampleSite, LaidOutWithItsConfiguration) {
   EXPECT_TRUE(dir.Exists("lib/uucp/L.sys"));
 }
 
+// A test whose code ends its process half-way fails, naming itself and the
+// way out; a death test's child still ends as the test expects, in either
+// style of death test.
+TEST(TestMain, ProcessEndedHalfWayFailsTheTest) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* says;
+  } cases[] = {
+      {{"--gtest_filter=Probe.Finishes"}, 0, "[  PASSED  ] 1 test"},
+      {{"--gtest_filter=Probe.HaltsHalfWay"}, 1, "Halt(0) ended the test process in the middle of Probe.HaltsHalfWay"},
+      {{"--gtest_filter=Probe.ExitsHalfWay"}, 1, "exit(0) ended the test process in the middle of Probe.ExitsHalfWay"},
+      {{"--gtest_filter=Probe.DeathTestHalts"}, 0, "[  PASSED  ] 1 test"},
+      {{"--gtest_filter=Probe.DeathTestHalts", "--gtest_death_test_style=threadsafe"}, 0, "[  PASSED  ] 1 test"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    RunOptions options;
+    options.args = c.args;
+    RunResult r = RunProgram(testsupport::DriverDir() + "/early_end_probe", options);
+    EXPECT_EQ(r.exit_code, c.code) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+  }
+}
+
 }  // namespace
