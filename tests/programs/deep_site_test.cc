@@ -2,6 +2,7 @@
 // cut, so the same site gives the same output wherever it lies.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ struct Run {
   std::vector<std::string> args;
   const char* gone;  // a file the run deletes, or nullptr
 };
+
+// How a run shows in test names and failures: the command line.
+void PrintTo(const Run& run, std::ostream* os) {
+  *os << run.program;
+  for (const std::string& arg : run.args) *os << ' ' << arg;
+}
 
 class DeepSiteTest : public ::testing::TestWithParam<Run> {
  protected:
@@ -41,7 +48,9 @@ TEST_P(DeepSiteTest, SameOutputAsOnAShortPath) {
   EXPECT_EQ(far.exit_code, 0);
   EXPECT_EQ(far.output, near.output);
   EXPECT_EQ(far.output.find("Error"), std::string::npos) << far.output;
-  if (GetParam().gone) EXPECT_FALSE(std::filesystem::exists(deep + "/" + GetParam().gone));
+  if (GetParam().gone) {
+    EXPECT_FALSE(std::filesystem::exists(deep + "/" + GetParam().gone));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, DeepSiteTest,
