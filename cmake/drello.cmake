@@ -1,20 +1,27 @@
-# drello_test(NAME [PREFIX p] SOURCES... LIBS libs...): one GoogleTest binary
-# registered with CTest. With PREFIX its tests are named p.Suite.Test, so
-# that `ctest -R p` picks them all (a program's name for its tests).
+# drello_test(NAME [PREFIX p] [TIMEOUT s] SOURCES... LIBS libs... [DEPENDS targets...]):
+# one GoogleTest binary registered with CTest. With PREFIX its tests are
+# named p.Suite.Test, so that `ctest -R p` picks them all (a program's name
+# for its tests). TIMEOUT gives each test longer than CTest's default;
+# DEPENDS names the programs and drivers the tests run.
 function(drello_test name)
   if(NOT DRELLO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "PREFIX" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "PREFIX;TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} testmain GTest::gtest)
+  set(options "")
   if(T_PREFIX)
-    set(prefix TEST_PREFIX "${T_PREFIX}.")
-  else()
-    set(prefix "")
+    list(APPEND options TEST_PREFIX "${T_PREFIX}.")
   endif()
-  gtest_discover_tests(${name} ${prefix} DISCOVERY_TIMEOUT 30
-    PROPERTIES ENVIRONMENT "DRELLO_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  set(properties ENVIRONMENT "DRELLO_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  if(T_TIMEOUT)
+    list(APPEND properties TIMEOUT ${T_TIMEOUT})
+  endif()
+  gtest_discover_tests(${name} ${options} DISCOVERY_TIMEOUT 30 PROPERTIES ${properties})
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
 endfunction()
 
 # The programs are linked statically where the C library allows it: a
