@@ -197,6 +197,9 @@ unsigned char ReadKey() {
 KeyOrInput WaitForKeyOrInput(int descriptor, int timeout_ms) {
   KeyboardState& k = K();
   CheckBreak();
+  // What the program has written (what it is waiting for, say) is out
+  // before the wait, also into a file or pipe when no keys are read.
+  FlushScreen();
   if (NextKey(0)) return KeyOrInput::kKey;  // also takes key mode on a terminal
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);

@@ -1,9 +1,12 @@
 #include "platform/keyboard.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/screen.h"
 
 namespace platform {
 namespace {
@@ -64,6 +67,22 @@ TEST(KeyboardTest, KeyPressedTellsWhetherAKeyWaits) {
   EXPECT_TRUE(KeyPressed());
   EXPECT_EQ(ReadKey(), 72);
   EXPECT_FALSE(KeyPressed());
+}
+
+// A wait on a line shows what was written before it, even with no keys to
+// read (input from /dev/null, output into a log).
+TEST(KeyboardTest, WaitForKeyOrInputShowsTheOutputFirst) {
+  std::string screen;
+  CaptureScreenOutputForTest(&screen);
+  FeedKeysForTest("");
+  int line[2];
+  ASSERT_EQ(pipe(line), 0);
+  Write("Expecting: \"login:\"");
+  EXPECT_EQ(WaitForKeyOrInput(line[0], 20), KeyOrInput::kTimeout);
+  EXPECT_EQ(screen, "Expecting: \"login:\"");
+  CaptureScreenOutputForTest(nullptr);
+  close(line[0]);
+  close(line[1]);
 }
 
 TEST(KeyboardDeathTest, TheEndOfInputWhileAKeyIsAwaitedIsABreak) {
