@@ -34,6 +34,9 @@ for _ in $(seq 50); do [ -e "$work/modem" ] && break; sleep 0.1; done
 DRELLO=$site DRELLO_PORT_0=$work/modem DRELLO_LOCKDIR=$work/locks \
   "$bin/dialsys" bench > "$work/screen" 2>&1 < /dev/null &
 dial=$!
+# The wall clock in microseconds: a date call's few milliseconds are nothing
+# beside the 28-second window measured.
+now_us() { date +%s%6N; }
 # The processor time of dialsys in nanoseconds (its schedstat's first field).
 cpu_ns() { cut -d' ' -f1 "/proc/$dial/schedstat"; }
 for _ in $(seq 600); do grep -q 'Expecting: "nothere:"' "$work/screen" && break; sleep 0.1; done
