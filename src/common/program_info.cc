@@ -25,7 +25,8 @@ constexpr const char* kConfigExitCodes =
     "        editor without its path (or a path without its editor)\n"
     "  15-22 a value missing from drello.cfg: sysname, logname, spool, libdir,\n"
     "        sigdir, news, logfile, port\n"
-    "  130   ended by Ctrl-C\n";
+    "  130   ended by Ctrl-C; 129 by a hang-up, 131 by Ctrl-\\, 143 by SIGTERM\n"
+    "  141   its output went into a pipe that was closed\n";
 
 const ProgramHelp kHelp[] = {
     {"artsend",
@@ -110,7 +111,8 @@ const ProgramHelp kHelp[] = {
      "(\"/\" when unset); DRELLO_PORT_0 the serial device of port 0.\n"
      "\nExit codes:\n"
      "  0     installed, or ended after a message it shows itself\n"
-     "  130   ended by Ctrl-C\n"},
+     "  130   ended by Ctrl-C; 129 by a hang-up, 131 by Ctrl-\\, 143 by SIGTERM\n"
+     "  141   its output went into a pipe that was closed\n"},
 };
 
 std::string Fill(std::string text) {
