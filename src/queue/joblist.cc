@@ -357,10 +357,13 @@ void DeleteJob(std::string_view job_number) {
   platform::TextFile f;
   FdAssign(f, description);
   if (!FdReset(f)) platform::Halt(0);
+  // A line may end in CR LF, a lone CR or a LF; the last F line counts.
   std::string data_file, spool_name, line;
+  bool names_a_file = false;
   while (!platform::TextEof(f)) {
-    platform::TextReadLine(f, &line, kTextCapacity, platform::LineEnd::kLineFeed);
+    platform::TextReadLine(f, &line, kTextCapacity, platform::LineEnd::kAny);
     if (line.empty() || line[0] != 'F') continue;
+    names_a_file = true;
     spool_name = line.size() > 2 ? line.substr(2) : "";
     data_file = SpoolFilePath(spool_name);
   }
@@ -368,10 +371,11 @@ void DeleteJob(std::string_view job_number) {
 
   // Everything is checked before anything goes: the files named must be
   // the job's own, and every file must lie in the queue, reached through
-  // real folders only.
+  // real folders only. A job whose F line gives no file of the queue could
+  // not be deleted whole: nothing of it goes.
   std::string command_file;
-  if (!data_file.empty()) {
-    if (!IsJobFile(data_file, job_number)) {
+  if (names_a_file) {
+    if (data_file.empty() || !IsJobFile(data_file, job_number)) {
       ShowError("Not a file of job " + std::string(job_number) + ": " + Cut(spool_name, 55));
       return;
     }

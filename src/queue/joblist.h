@@ -20,7 +20,8 @@ void ListJobs();
 
 // Deletes one job: its description file in the local system's directory,
 // then the data file and the command file that its last "F" line names.
-// A job number that is not four letters or digits is refused with an
+// A job number that is not four letters or digits, or an "F" line that
+// names no file of this job in a neighbour's directory, is refused with an
 // "Error: " line and nothing is deleted. A file that exists but cannot be
 // deleted stops the program with the run time's I/O error stop.
 void DeleteJob(std::string_view job_number);

@@ -247,17 +247,28 @@ TEST(JoblistDeleteTest, DeletesDescriptionDataAndCommandFile) {
       {"the last F line counts", "F D.abcdA0042\nF D.foobarA0042\nC x\n",
        {kB, "spool/uucp/foobar/a0042.d", "spool/uucp/foobar/a0042.c"}, kDeleting},
       {"no F line", "C rmail bob\nR joe\n", {kB}, kDeleting},
-      {"an absolute name", "F /tmp/D.foobarA0042\n", {kB}, kDeleting},
-      {"a name from the home directory", "F ~/D.foobarA0042\n", {kB}, kDeleting},
-      {"a CR LF line end is part of the name", "F D.foobarA0042\r\n", {kB}, kDeleting},
-      {"a later unsafe name replaces an earlier one", "F D.foobarA0042\nF D.../../../etcA0042\n", {kB},
-       kDeleting},
+      // CR LF and a lone CR end a line as a LF does.
+      {"CR LF line ends", "C rmail bob\r\nR joe\r\nF D.foobarA0042\r\n",
+       {kB, "spool/uucp/foobar/a0042.d", "spool/uucp/foobar/a0042.c"}, kDeleting},
+      {"CR line ends", "C rmail bob\rF D.foobarA0042\rR joe\r",
+       {kB, "spool/uucp/foobar/a0042.d", "spool/uucp/foobar/a0042.c"}, kDeleting},
+      // An F line whose name gives no file in the queue: the job cannot be
+      // deleted whole, so nothing goes, not even the description file.
+      {"an absolute name", "F /tmp/D.foobarA0042\n", {},
+       Lines(kDeleting, {"Error: Not a file of job 0042: /tmp/D.foobarA0042"})},
+      {"a name from the home directory", "F ~/D.foobarA0042\n", {},
+       Lines(kDeleting, {"Error: Not a file of job 0042: ~/D.foobarA0042"})},
+      {"an F line without a name", "C rmail bob\nF\n", {}, Lines(kDeleting, {"Error: Not a file of job 0042: "})},
+      {"a later unsafe name replaces an earlier one", "F D.foobarA0042\nF D.../../../etcA0042\n", {},
+       Lines(kDeleting, {"Error: Not a file of job 0042: D.../../../etcA0042"})},
       // Names that would reach the site's folder, the spool folder or the
-      // uucp folder; nothing but the description file goes.
-      {"up to the site's folder", "F D.../../../etcA0042\n", {kB}, kDeleting},
-      {"up to the spool folder", "F D.../A0042\n", {kB}, kDeleting},
-      {"the uucp folder itself", "F D..A0042\n", {kB}, kDeleting},
-      {"backslashes", "F D.foobar\\..\\A0042\n", {kB}, kDeleting},
+      // uucp folder.
+      {"up to the site's folder", "F D.../../../etcA0042\n", {},
+       Lines(kDeleting, {"Error: Not a file of job 0042: D.../../../etcA0042"})},
+      {"up to the spool folder", "F D.../A0042\n", {}, Lines(kDeleting, {"Error: Not a file of job 0042: D.../A0042"})},
+      {"the uucp folder itself", "F D..A0042\n", {}, Lines(kDeleting, {"Error: Not a file of job 0042: D..A0042"})},
+      {"backslashes", "F D.foobar\\..\\A0042\n", {},
+       Lines(kDeleting, {"Error: Not a file of job 0042: D.foobar\\..\\A0042"})},
       // A name that is not the job's own: one error line, nothing deleted.
       {"another job's data file", "F D.foobarA0043\n", {},
        Lines(kDeleting, {"Error: Not a file of job 0042: D.foobarA0043"})},
