@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,45 @@ int WalkBelow(std::string_view root, std::string_view path, int* fd, std::string
   return kOk;
 }
 
+// Whether an immutable or append-only mark forbids changing the entry
+// name of the open folder dir (the folder itself when name is empty).
+bool Unchangeable(int dir, const std::string& name) {
+  struct statx sx;
+  int flags = AT_SYMLINK_NOFOLLOW | (name.empty() ? AT_EMPTY_PATH : 0);
+  if (statx(dir, name.c_str(), flags, STATX_BASIC_STATS, &sx) != 0) return false;
+  const uint64_t marks = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+  return (sx.stx_attributes_mask & sx.stx_attributes & marks) != 0;
+}
+
+// Whether this process may delete the file name from the open folder dir:
+// 0, or the DOS error number unlinkat would give, asked without deleting.
+int DeletePermission(int dir, const std::string& name) {
+  // Write and search permission on the folder (a read-only disk answers
+  // EROFS here as the deletion would).
+  if (faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return DosErrorFromErrno(errno);
+  struct stat folder, file;
+  if (fstat(dir, &folder) != 0 || fstatat(dir, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0)
+    return DosErrorFromErrno(errno);
+  // In a sticky folder (/tmp's kind) only the file's owner, the folder's
+  // owner and root may delete.
+  uid_t me = geteuid();
+  if ((folder.st_mode & S_ISVTX) != 0 && me != 0 && me != file.st_uid && me != folder.st_uid)
+    return DosErrorFromErrno(EPERM);
+  if (Unchangeable(dir, "") || Unchangeable(dir, name)) return DosErrorFromErrno(EPERM);
+  return kOk;
+}
+
 }  // namespace
+
+int CheckDeleteBelow(std::string_view root, std::string_view path) {
+  int dir;
+  std::string name;
+  int code = WalkBelow(root, path, &dir, &name);
+  if (code != kOk) return code;
+  code = DeletePermission(dir, name);
+  close(dir);
+  return code;
+}
 
 int CheckFileBelow(std::string_view root, std::string_view path) {
   int dir;

@@ -21,6 +21,13 @@ namespace platform {
 // DOS error number.
 int CheckFileBelow(std::string_view root, std::string_view path);
 
+// The same check, then whether this process may delete the file: 0, or the
+// check's code, or the DOS error number its deletion would give (its folder
+// not writable or searchable by this user, on a read-only disk or marked
+// immutable or append-only, the file marked so, or a sticky folder and a
+// file of another user). Nothing is changed.
+int CheckDeleteBelow(std::string_view root, std::string_view path);
+
 // The same check, then the file is deleted: 0, or the check's code, or the
 // DOS error number of the deletion.
 int DeleteFileBelow(std::string_view root, std::string_view path);

@@ -371,8 +371,9 @@ void DeleteJob(std::string_view job_number) {
 
   // Everything is checked before anything goes: the files named must be
   // the job's own, and every file must lie in the queue, reached through
-  // real folders only. A job whose F line gives no file of the queue could
-  // not be deleted whole: nothing of it goes.
+  // real folders only, where this user may delete it. A job whose F line
+  // gives no file of the queue could not be deleted whole: nothing of it
+  // goes.
   std::string command_file;
   if (names_a_file) {
     if (data_file.empty() || !IsJobFile(data_file, job_number)) {
@@ -382,8 +383,7 @@ void DeleteJob(std::string_view job_number) {
     command_file = data_file;
     command_file.back() = 'c';
   }
-  for (const std::string* path : {&description, &data_file, &command_file})
-    if (!path->empty() && !MayDeleteQueueFile(*path)) return;
+  if (!MayDeleteQueueFiles({description, data_file, command_file})) return;
 
   // A signal that comes now waits until the job is deleted whole.
   platform::HoldBreaks();

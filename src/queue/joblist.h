@@ -22,8 +22,9 @@ void ListJobs();
 // then the data file and the command file that its last "F" line names.
 // A job number that is not four letters or digits, or an "F" line that
 // names no file of this job in a neighbour's directory, is refused with an
-// "Error: " line and nothing is deleted. A file that exists but cannot be
-// deleted stops the program with the run time's I/O error stop.
+// "Error: " line and nothing is deleted. A file that exists but that this
+// user may not delete stops the program with the run time's I/O error stop,
+// before any file of the job goes.
 void DeleteJob(std::string_view job_number);
 
 // The path of a UUCP spool name such as D.foobarA0042 in the queue

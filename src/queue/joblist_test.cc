@@ -450,34 +450,53 @@ class Undeletable {
   std::optional<std::string> folder_;
 };
 
-TEST(JoblistDeleteTest, UndeletableFileStopsWithTheDosErrorAfterTheEarlierDeletes) {
-  // Deletes go description, data, command file: a file that cannot go
-  // stops the program there, with the earlier ones gone and the later kept.
-  struct Case {
-    const char* locked;
-    std::vector<std::string> deleted;
-    bool needs_single_file_lock;
-  } cases[] = {
-      {"spool/uucp/marmot/A0042.B", {}, false},
-      {"spool/uucp/foobar/a0042.d", {"spool/uucp/marmot/A0042.B"}, false},
-      {"spool/uucp/foobar/a0042.c", {"spool/uucp/marmot/A0042.B", "spool/uucp/foobar/a0042.d"}, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.locked);
+TEST(JoblistDeleteTest, UndeletableFileStopsWithTheDosErrorBeforeAnythingGoes) {
+  // Every file is checked before the first goes: a file that cannot go
+  // stops the program with its run-time error, the whole job still queued.
+  for (const char* locked : {"spool/uucp/marmot/A0042.B", "spool/uucp/foobar/a0042.d", "spool/uucp/foobar/a0042.c"}) {
+    SCOPED_TRACE(locked);
     Site site;
     MakeDeleteSite(site);
     site.Queue("marmot/A0042.B", "F D.foobarA0042\n");
     std::vector<std::string> before = site.Files();
     RunResult run;
     {
-      Undeletable lock(site / c.locked);
+      Undeletable lock(site / locked);
       if (!lock.works()) GTEST_SKIP() << "no way to make a file undeletable here";
-      if (c.needs_single_file_lock && lock.whole_folder()) continue;
       run = RunJoblist(site, {"-d", "0042"});
     }
     EXPECT_EQ(run.exit_code, 5);
-    EXPECT_NE(run.output.find("Runtime error 5"), std::string::npos) << run.output;
-    EXPECT_EQ(site.Files(), Without(before, c.deleted));
+    EXPECT_NE(run.output.find("Runtime error 5: access denied (" + site / locked + ")"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(site.Files(), before);
+  }
+}
+
+// Run by a user who may write some of the job's folders but not all: the
+// first file that could not go gives its error before anything is deleted.
+TEST(JoblistDeleteTest, AFolderThisUserMayNotWriteDeletesNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run joblist as nobody";
+  for (const char* locked : {"marmot", "foobar"}) {
+    SCOPED_TRACE(locked);
+    Site site;
+    site.OpenToAll();
+    MakeDeleteSite(site);
+    site.Queue("marmot/A0042.B", "C rmail bob\nR joe\nF D.foobarA0042\n");
+    // Root's folders stay 755: the locked one is not opened to nobody.
+    for (const char* folder : {"marmot", "foobar"})
+      if (std::string(folder) != locked) chmod((site / ("spool/uucp/" + std::string(folder))).c_str(), 0777);
+    std::vector<std::string> before = site.Files();
+    testsupport::RunOptions options;
+    options.args = {"-d", "0042"};
+    options.env = {"DRELLO=" + site.root()};
+    options.cwd = site.root();
+    options.unprivileged = true;
+    RunResult run = testsupport::RunProgram(testsupport::ProgramPath("joblist"), options);
+    std::string first = std::string(locked) == "marmot" ? "spool/uucp/marmot/A0042.B" : "spool/uucp/foobar/a0042.d";
+    EXPECT_EQ(run.exit_code, 5);
+    EXPECT_NE(run.output.find("Runtime error 5: access denied (" + site / first + ")"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(site.Files(), before);
   }
 }
 

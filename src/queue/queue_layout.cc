@@ -27,6 +27,18 @@ bool MayDeleteQueueFile(const std::string& path) {
   return false;
 }
 
+bool MayDeleteQueueFiles(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths)
+    if (!path.empty() && !MayDeleteQueueFile(path)) return false;
+  for (const std::string& path : paths) {
+    if (path.empty()) continue;
+    int code = platform::CheckDeleteBelow(QueueFolder(), path);
+    if (code != platform::kOk && code != platform::kFileNotFound && code != platform::kPathNotFound)
+      platform::RunError(code, path);
+  }
+  return true;
+}
+
 void DeleteQueueFile(const std::string& path) {
   int code = platform::DeleteFileBelow(QueueFolder(), path);
   if (code != platform::kOk && code != platform::kFileNotFound && code != platform::kPathNotFound)

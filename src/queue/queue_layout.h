@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The neighbour's name the queue tools use: the name of its L.sys line cut
 // to 8 characters.
@@ -30,6 +31,13 @@ std::string QueueFolder();
 // "Error: Not in queue: " line for one reached through a link, one that is
 // not a regular file or one out of the queue.
 bool MayDeleteQueueFile(const std::string& path);
+
+// Whether a job's files may all be deleted, checked before the first goes
+// so that no job is left half deleted: false after MayDeleteQueueFile's
+// line for the first it refuses; a file this user may not delete (its
+// folder not writable, for one) stops the program with the run time's
+// error stop that its deletion would give. Empty paths are skipped.
+bool MayDeleteQueueFiles(const std::vector<std::string>& paths);
 
 // Deletes a file of the queue that MayDeleteQueueFile let pass; one that is
 // not there is skipped, one that cannot be deleted is the run time's I/O

@@ -329,8 +329,8 @@ void DeleteTaylorJob(const TaylorSpool& spool, const std::string& system, std::s
   }
 
   // Every file is checked before anything goes: it must lie in the
-  // system's folder, reached through real folders only, and be a regular
-  // file.
+  // system's folder, reached through real folders only, be a regular file
+  // and one this user may delete.
   std::vector<std::string> data_files;
   std::unordered_set<std::string> named;
   ForEachLine(text, [&](const TaylorLine& line) {
@@ -343,9 +343,9 @@ void DeleteTaylorJob(const TaylorSpool& spool, const std::string& system, std::s
     std::string path = TaylorSpool::Path(system, sub, line.temp);
     if (named.insert(path).second) data_files.push_back(path);
   });
-  for (const std::string& path : data_files)
-    if (!MayDeleteQueueFile(path)) return;
-  if (!MayDeleteQueueFile(command_path)) return;
+  std::vector<std::string> all = data_files;
+  all.push_back(command_path);
+  if (!MayDeleteQueueFiles(all)) return;
   // A signal that comes now waits until the job is deleted whole.
   platform::HoldBreaks();
   for (const std::string& path : data_files) DeleteQueueFile(path);

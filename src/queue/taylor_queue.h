@@ -94,6 +94,7 @@ TaylorSearch FindTaylorJob(const TaylorSpool& spool, std::string_view job);
 // Deletes a Taylor job of a system: the data files its S and E lines name in
 // "D./" (or "D.X/"), then its command file, and nothing else. Writes the
 // "Deleting Job " lines first; a data-file name that could lead out of its
-// folder is reported and left alone; a file reached through a link, or not
-// a regular file, stops the deletion before anything goes.
+// folder is reported and left alone; a file reached through a link, not a
+// regular file or one this user may not delete stops the deletion before
+// anything goes.
 void DeleteTaylorJob(const TaylorSpool& spool, const std::string& system, std::string_view job);

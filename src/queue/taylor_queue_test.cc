@@ -203,6 +203,36 @@ TEST(TaylorJoblistTest, DeletesTheDataFilesItsLinesNameThenTheCommandFile) {
   }
 }
 
+// Run by a user who may not write one of the job's folders: the first file
+// that could not go gives its error before anything is deleted.
+TEST(TaylorJoblistTest, AFolderThisUserMayNotWriteDeletesNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run joblist as nobody";
+  for (const char* locked : {"D.", "C."}) {
+    SCOPED_TRACE(locked);
+    TaylorSite site;
+    site.OpenToAll();
+    site.Job("N1", "S D.X0005 X.marmotN0005 ann -C D.X0005 0666\n"
+                   "E D.0006 D.marmotN0006 ann -C D.0006 0666 \"\" 0 rmail x\n");
+    site.Queue("ferret/D.X/D.X0005", "C rmail x\n");
+    site.Queue("ferret/D./D.0006", "body");
+    for (const char* folder : {"", "/C.", "/D.", "/D.X"})
+      if (std::string(folder) != "/" + std::string(locked))
+        chmod((site / ("spool/uucp/ferret" + std::string(folder))).c_str(), 0777);
+    std::vector<std::string> before = site.Files();
+    testsupport::RunOptions options;
+    options.args = {"-d", "N1"};
+    options.env = {"DRELLO=" + site.root()};
+    options.cwd = site.root();
+    options.unprivileged = true;
+    RunResult run = testsupport::RunProgram(testsupport::ProgramPath("joblist"), options);
+    std::string first = std::string(locked) == "D." ? "spool/uucp/ferret/D./D.0006" : "spool/uucp/ferret/C./C.N1";
+    EXPECT_EQ(run.exit_code, 5);
+    EXPECT_NE(run.output.find("Runtime error 5: access denied (" + site / first + ")"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(site.Files(), before);
+  }
+}
+
 // Hostile command files and links: nothing outside ferret's folders goes,
 // and what a link leads to is not read.
 TEST(TaylorJoblistTest, HostileCommandFilesDeleteNothingOutsideTheQueue) {
