@@ -256,6 +256,25 @@ TEST_F(InstallTest, MenuBaseChangeMovesFivePathsNotThePublicOne) {
   EXPECT_TRUE(drive_.IsDirectory("news2"));
 }
 
+TEST_F(InstallTest, KeysWithoutACharacterAreNoAnswersAndNoMenuLetters) {
+  // A cursor or function key comes as 0 and its scan code; the scan codes
+  // of these are the codes of Y, N and the menu letters.
+  using namespace std::string_literals;
+  const std::string no = "\0N"s, yes = "\0Y"s;
+  const std::string down = "\x1b[B", end = "\x1b[F", del = "\x1b[3~", page_up = "\x1b[5~", f8 = "\x1b[19~";
+  testsupport::RunResult run =
+      Install("C\n/a\n" + no + yes + "Y" + down + end + del + page_up + f8 + "\0L"s + "\0N"s + "\x1b");
+  EXPECT_EQ(run.exit_code, 0);
+  std::string out = Shown(run);
+  EXPECT_NE(out.find("Ok? Y\n\n\n" + MenuText("C:/a/", "C:/a/public") + "\n"), std::string::npos) << out;
+  for (const char* prompt : {"Base Path: \n", "Spool: \n", "Libs: \n", "LogFile: \n", "Sig Path: \n",
+                             "News Path: \n", "Public Directory: \n"})
+    EXPECT_EQ(out.find(prompt), std::string::npos) << prompt;
+  EXPECT_TRUE(drive_.Exists("a/drello.cfg"));
+  EXPECT_TRUE(drive_.IsDirectory("a/public"));
+  EXPECT_TRUE(drive_.IsDirectory("a/spool/uucp"));
+}
+
 TEST_F(InstallTest, NoAtTheQuestionsEndsWithNothingMade) {
   drive_.MakeDir("old");
   struct Case {

@@ -23,8 +23,16 @@ constexpr unsigned char kEnter = 13, kBackspace = 8, kEscape = 27;
 void Say(std::string_view text) { InstallWrite(text); }
 void LineEnd() { InstallLineEnd(); }
 
+// The next key of a single-key question, in capitals. A cursor or function
+// key (0, then its scan code) gives 0: its scan code is read and thrown
+// away, so that it never counts as the letter of the same code.
 unsigned char UpperKey() {
-  return static_cast<unsigned char>(std::toupper(platform::ReadKey()));
+  unsigned char key = platform::ReadKey();
+  if (key == 0) {
+    platform::ReadKey();
+    return 0;
+  }
+  return static_cast<unsigned char>(std::toupper(key));
 }
 
 bool IsDirectory(const std::string& dos_path) {
