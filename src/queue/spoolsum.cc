@@ -65,11 +65,14 @@ void SpoolSummary() {
     }
     if (commands == 0 && executes == 0) continue;
     nothing_written = false;
-    ColorWrite(0, 0, kWhite, 0, PadRight(name, 9), kNothing);
-    ColorWrite(0, 0, kLightCyan, 0,
-               CountColumn(commands, " Cmd ", " Cmds") + "    " + CountColumn(executes, " Xqt ", " Xqts") +
-                   "    ---",
-               kLineEnd);
+    std::string counts =
+        CountColumn(commands, " Cmd ", " Cmds") + "    " + CountColumn(executes, " Xqt ", " Xqts") + "    ---";
+    // A name of nine characters or more (a Taylor neighbour's whole name)
+    // fills its column: a blank keeps it apart from a count without one.
+    std::string shown = PadRight(name, 9);
+    if (name.size() >= 9 && counts.front() != ' ') shown += ' ';
+    ColorWrite(0, 0, kWhite, 0, shown, kNothing);
+    ColorWrite(0, 0, kLightCyan, 0, counts, kLineEnd);
   }
   platform::TextClose(lsys);
   if (nothing_written) ColorWrite(0, 0, kLightGreen, 0, "No uucp jobs queued", kLineEnd);

@@ -67,6 +67,31 @@ TEST_F(SpoolSummaryTest, NamesSharingSevenCharactersCountOneDirectory) {
             "longnam2 300 Cmds    ---        ---\n");
 }
 
+TEST_F(SpoolSummaryTest, ALongTaylorNameIsKeptApartFromItsCount) {
+  // A neighbour in Taylor's layout shows its whole name: one of nine
+  // characters or more gets a blank before a count that has none of its own.
+  struct Taylor {
+    const char* name;
+    int commands, executes;
+  } systems[] = {{"ninechars", 12, 0}, {"longsystemname", 1, 0}, {"longsystemname2", 0, 2}, {"eightchr", 100, 0}};
+  std::string lsys;
+  for (const Taylor& t : systems) {
+    lsys += std::string(t.name) + " x\n";
+    dir_.MakeDir("spool/uucp/" + std::string(t.name) + "/C.");
+    dir_.MakeDir("spool/uucp/" + std::string(t.name) + "/X.");
+    for (int i = 0; i < t.commands; ++i)
+      dir_.WriteFile("spool/uucp/" + std::string(t.name) + "/C./C.N" + std::to_string(i), "x");
+    for (int i = 0; i < t.executes; ++i)
+      dir_.WriteFile("spool/uucp/" + std::string(t.name) + "/X./X.N" + std::to_string(i), "x");
+  }
+  Systems(lsys);
+  EXPECT_EQ(Run(),
+            "ninechars 12 Cmds    ---        ---\n"
+            "longsystemname 1 Cmd     ---        ---\n"
+            "longsystemname2 ---         2 Xqts    ---\n"
+            "eightchr 100 Cmds    ---        ---\n");
+}
+
 TEST_F(SpoolSummaryTest, NothingQueued) {
   Systems("foo x\nbar x\n");
   Queue("foo", "a0001.d");
