@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "artsend/posting_site.h"
 
@@ -35,7 +37,7 @@ TEST(ArtsendPipe, PostsANewArticle) {
   EXPECT_EQ(site.Text("lib/news/seq"), "0042\n");
   EXPECT_EQ(site.Text("spool/batch/ferret"), site / "news/comp/sys/ibm/3\n");
   EXPECT_FALSE(site.Exists("spool/batch/gnu"));
-  EXPECT_FALSE(site.Exists("spool/uucp/tmp/posttemp"));
+  EXPECT_EQ(site.Names("spool/uucp/tmp"), std::vector<std::string>{});
 }
 
 TEST(ArtsendPipe, PostsAFollowUp) {
@@ -155,7 +157,11 @@ TEST(ArtsendPipe, AbortKeepsTheTemporaryFile) {
   site.Configure("organization;Marmot Burrow\n");
   auto run = site.Run("ncomp.sys.ibm\nHi\nbody\n.ns\n.\na");
   EXPECT_EQ(run.exit_code, 0);
-  std::string temp = site.Text("spool/uucp/tmp/posttemp");
+  std::vector<std::string> left = site.Names("spool/uucp/tmp");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind("posttemp.", 0), 0u) << left[0];
+  EXPECT_EQ(left[0].size(), 15u) << left[0];
+  std::string temp = site.Text("spool/uucp/tmp/" + left[0]);
   std::string block = HeaderBlock("comp.sys.ibm", "world", "Hi", "0041");
   block.insert(block.size() - 1, "Organization: Marmot Burrow\n");
   EXPECT_EQ(WithoutDate(temp), block + "body\n");
@@ -169,8 +175,11 @@ TEST(ArtsendPipe, EditorGetsTheHostPathOfARamdiskFile) {
   site.Configure("ename;vi\nepath;" + (site / "editor.sh") + "\nramdisk;e:\n");
   auto run = site.Run("ncomp.sys.ibm\nHi\ns", {"DRELLO_DRIVE_E=" + (site / "ram")});
   EXPECT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(site.ReadFile("args"), "1:" + (site / "ram/posttemp") + "\n");
+  std::string prefix = "1:" + (site / "ram/posttemp.");
+  EXPECT_EQ(site.ReadFile("args").substr(0, prefix.size()), prefix);
+  EXPECT_EQ(site.ReadFile("args").size(), prefix.size() + 7) << site.ReadFile("args");
   EXPECT_NE(site.Text("news/comp/sys/ibm/3").find("\n\nbody\n"), std::string::npos);
+  EXPECT_EQ(site.Names("ram"), std::vector<std::string>{});
 }
 
 TEST(ArtsendPipe, EditorThatDeletesTheFile) {
@@ -255,7 +264,53 @@ TEST(ArtsendPipe, SignalDuringFilingLetsFilingFinish) {
   EXPECT_EQ(site.Text("spool/batch/gnu"), site / "news/misc/test/1\n");
   EXPECT_EQ(site.Text("lib/news/active"),
             "comp.sys.ibm;world;30;1;3\nmisc.test;local;7;0;1\nnews.announce;mod;30;0;0\nbig.group;world;30;0;123456\n");
-  EXPECT_FALSE(site.Exists("spool/uucp/tmp/posttemp"));
+  EXPECT_EQ(site.Names("spool/uucp/tmp"), std::vector<std::string>{});
+}
+
+// Two users post at the same moment: each run has a temporary file of its
+// own, so each article is filed whole under its own subject. The editor
+// waits until both runs are in it before it writes the body.
+TEST(ArtsendPipe, TwoPostsAtOnceKeepTheirOwnArticles) {
+  PostingSite site;
+  site.UseEditor("touch \"$1.in\"; n=0\n"
+                 "while [ $(ls " + (site / "spool/uucp/tmp") + " | grep -c 'in$') -lt 2 ] && [ $n -lt 500 ]; do\n"
+                 "  sleep 0.02; n=$((n+1)); done\n"
+                 "echo \"body $WHO\" >> \"$1\"\nrm -f \"$1.in\"\n");
+  auto post = [&](const std::string& who) { return site.Run("ncomp.sys.ibm\nFrom " + who + "\ns", {"WHO=" + who}); };
+  auto first = std::async(std::launch::async, post, "ann");
+  auto second = std::async(std::launch::async, post, "bob");
+  testsupport::RunResult runs[] = {first.get(), second.get()};
+  for (const auto& run : runs) EXPECT_EQ(run.exit_code, 0) << run.output;
+  for (const char* number : {"3", "4"}) {
+    std::string article = site.Text(std::string("news/comp/sys/ibm/") + number);
+    bool ann = article.find("\nSubject: From ann\n") != std::string::npos;
+    EXPECT_NE(article.find(ann ? "\n\nbody ann\n" : "\nSubject: From bob\n"), std::string::npos) << article;
+    EXPECT_NE(article.find(ann ? "\nSubject: From ann\n" : "\n\nbody bob\n"), std::string::npos) << article;
+    EXPECT_EQ(article.find(ann ? "bob" : "ann"), std::string::npos) << article;
+  }
+  EXPECT_EQ(site.Names("spool/uucp/tmp"), std::vector<std::string>{});
+}
+
+// A temporary file another user left behind (an aborted post of theirs)
+// stands in nobody's way.
+TEST(ArtsendPipe, AnotherUsersLeftoverDoesNotStopAPost) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user's file needs root to set up";
+  PostingSite site;
+  for (const char* name : {"spool/uucp/tmp/posttemp", "spool/uucp/tmp/edittmp"}) {
+    site.WriteFile(name, "someone else's\n");
+    ASSERT_EQ(chown((site / name).c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+    chmod((site / name).c_str(), 0600);
+  }
+  // The line editor, and its escape to the external editor through the
+  // exchange file.
+  site.UseEditor("echo 'from the editor' >> \"$1\"\n");
+  site.Configure("ename;LINE\nepath;" + (site / "editor.sh") + "\n");
+  auto run = site.Run("ncomp.sys.ibm\nHi\nbody\n~v\n.\ns");
+  EXPECT_NE(run.output.find("Posted: comp.sys.ibm #3"), std::string::npos) << run.output;
+  EXPECT_NE(site.Text("news/comp/sys/ibm/3").find("\nbody\nfrom the editor\n"), std::string::npos)
+      << site.Text("news/comp/sys/ibm/3");
+  EXPECT_EQ(site.Text("spool/uucp/tmp/posttemp"), "someone else's\n");
+  EXPECT_EQ(site.Names("spool/uucp/tmp"), (std::vector<std::string>{"edittmp", "posttemp"}));
 }
 
 }  // namespace

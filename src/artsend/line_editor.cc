@@ -87,8 +87,12 @@ void EditorEscape(int m, int* last, bool* again) {
     ShowError("No editor defined. Continue message...");
     return;
   }
-  std::string path = EditTempPath();
-  if (!WriteBufferFile(path, *last)) return;
+  std::string path = NewTempFile(EditTempPath());
+  if (path.empty()) return;
+  if (!WriteBufferFile(path, *last)) {
+    platform::DeleteFile(path);
+    return;
+  }
   RunExternalEditor(path);
   platform::TextFile f;
   FdAssign(f, path);

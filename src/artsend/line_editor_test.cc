@@ -233,7 +233,7 @@ TEST_F(LineEditorTest, EditorEscapeHandsTheBufferOverAndTakesItBack) {
   ASSERT_EQ(Enter("body\n~v\nmore\n.ns\n.s\n", &screen), 5);
   EXPECT_EQ(Buffer(1, 5), (Lines{"H1", "", "BODY", "added", "more"}));
   EXPECT_NE(screen.find("~v\n\nContinue...\n\nmore"), std::string::npos) << screen;
-  EXPECT_FALSE(site_.Exists("spool/uucp/tmp/edittmp"));
+  EXPECT_EQ(site_.Names("spool/uucp/tmp"), std::vector<std::string>{});
 
   // An editor that is not there: the message goes on.
   SetUp();

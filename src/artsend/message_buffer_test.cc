@@ -102,6 +102,32 @@ TEST(WriteBufferFile, RefusesALinkOrAnotherUsersFile) {
   ClearLines(1, 200);
 }
 
+// Each call makes a new private file of its own beside the prefix; links
+// and files already there are left alone, a missing folder is reported.
+TEST(NewTempFile, ANewPrivateFileEachTime) {
+  Site site;
+  site.MakeDir("spool/uucp/tmp");
+  site.WriteFile("victim", "precious\n");
+  std::filesystem::create_symlink(site / "victim", site / "spool/uucp/tmp/posttemp");
+  CapturedScreen console;
+  std::string prefix = TempArticlePath();
+  std::string first = NewTempFile(prefix), second = NewTempFile(prefix);
+  for (const std::string& path : {first, second}) {
+    ASSERT_EQ(path.size(), prefix.size() + 7) << path;
+    EXPECT_EQ(path.substr(0, prefix.size() + 1), prefix + ".");
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 0);
+  }
+  EXPECT_NE(first, second);
+  EXPECT_EQ(site.ReadFile("victim"), "precious\n");
+  std::filesystem::remove_all(site / "spool/uucp/tmp");
+  EXPECT_EQ(NewTempFile(EditTempPath()), "");
+  EXPECT_EQ(console.Text(), "Error: File Not Found: Rewriting " + site.root() + "/spool/uucp/tmp/edittmp\n");
+}
+
 // At most one signature: the line editor's block or the one filing adds.
 TEST(ArticleSignature, OneSourceAtMost) {
   struct Case {

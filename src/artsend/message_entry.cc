@@ -78,14 +78,20 @@ bool WriteQuotation(platform::TextFile& out, std::string_view answered_path) {
   return FdClose(in);
 }
 
-void EnterAndSend(int header_lines, std::string answered_path, bool line_editor, const std::string& temp_path) {
+void EnterAndSend(int header_lines, std::string answered_path, bool line_editor, const std::string& temp_prefix) {
+  // This run's own temporary file, made when the article is first written
+  // and used again by every Edit.
+  std::string temp_path;
   for (;;) {
     if (line_editor) {
+      if (temp_path.empty()) temp_path = NewTempFile(temp_prefix);
+      if (temp_path.empty()) return;
       int count = EnterMessage(header_lines, kMaximumLines);
       if (count == 0) return;
       if (!WriteBufferFile(temp_path, count)) return;
-    } else if (!ExternalEditorPass(header_lines, &answered_path, temp_path)) {
-      return;
+    } else {
+      if (temp_path.empty()) temp_path = NewTempFile(temp_prefix);
+      if (temp_path.empty() || !ExternalEditorPass(header_lines, &answered_path, temp_path)) return;
     }
     char answer = AskSendEditAbort();
     if (answer == 'A') return;  // the temporary file stays

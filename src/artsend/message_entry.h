@@ -11,8 +11,10 @@
 // The entry loop after a header block of header_lines buffer lines.
 // answered_path: the article a follow-up answers (quoted once, in the
 // external editor), empty for a new article. Returns when the article was
-// sent or aborted or entry failed.
-void EnterAndSend(int header_lines, std::string answered_path, bool line_editor, const std::string& temp_path);
+// sent or aborted or entry failed. The article goes into a temporary file
+// of this run's own whose name begins with temp_prefix (see NewTempFile);
+// "Abort" leaves it there.
+void EnterAndSend(int header_lines, std::string answered_path, bool line_editor, const std::string& temp_prefix);
 
 // Writes the follow-up quotation of the article at answered_path into out:
 // the attribution line, then every body line with ">" in front. False after

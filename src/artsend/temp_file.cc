@@ -12,6 +12,14 @@ std::string TempArticlePath() {
 
 std::string EditTempPath() { return ToDosPath(config::SPOOL + "|uucp|tmp|edittmp"); }
 
+std::string NewTempFile(std::string_view prefix) {
+  platform::TextFile f;
+  FdAssign(f, prefix);
+  if (!FdReport(static_cast<int16_t>(platform::TextCreateUniquePrivate(f)), f.name, kRewriting)) return {};
+  if (!FdClose(f)) return {};
+  return f.name;
+}
+
 bool CreatePrivateFile(platform::TextFile& f, std::string_view path) {
   FdAssign(f, path);
   return FdReport(static_cast<int16_t>(platform::TextRewritePrivate(f)), f.name, kRewriting);

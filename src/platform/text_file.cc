@@ -156,6 +156,36 @@ int TextRewritePrivate(TextFile& f) {
   return kOk;
 }
 
+int TextCreateUniquePrivate(TextFile& f) {
+  if (f.mode != FileMode::kClosed) TextClose(f);
+  f.data.clear();
+  f.pos = 0;
+  f.at_end = false;
+  f.write_error = 0;
+  constexpr std::string_view kPattern = ".XXXXXX";
+  std::string name = f.name + std::string(kPattern);
+  std::string host = HostPath(name);
+  // The folder's name is matched without regard to case as everywhere; the
+  // new name is made exactly as chosen.
+  size_t slash = host.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) host = ResolveCase(host.substr(0, slash)) + host.substr(slash);
+  if (host.size() < kPattern.size() || host.compare(host.size() - kPattern.size(), kPattern.size(), kPattern) != 0)
+    return kPathNotFound;
+  // mkostemp creates with O_EXCL and mode 0600: a link in its place is not
+  // followed, an existing file is passed over for another name.
+  int fd;
+  do {
+    fd = mkostemp(host.data(), O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  NoteNewEntry(host);
+  name.replace(name.size() - kPattern.size(), kPattern.size(), host.substr(host.size() - kPattern.size()));
+  f.name = name;
+  f.fd = fd;
+  f.mode = FileMode::kOutput;
+  return kOk;
+}
+
 int TextAppendOrCreate(TextFile& f) {
   return Open(f, O_WRONLY | O_APPEND | O_CREAT, FileMode::kOutput);
 }

@@ -44,6 +44,12 @@ int TextCreateNew(TextFile& f);
 // followed, and so is an existing file of another user; an existing file of
 // this user is made private before anything is written into it.
 int TextRewritePrivate(TextFile& f);
+// Creates a new file that only its owner may read and write, named f.name
+// followed by "." and six letters or digits chosen so that no file or link
+// of that name exists yet: an existing file is never opened and a link never
+// followed. On success f.name is the new file's name; on failure f.name is
+// left as it was.
+int TextCreateUniquePrivate(TextFile& f);
 int TextClose(TextFile& f);    // flushes and closes; 103 when not open
 
 // True when no more text can be read (end of file, or a Ctrl-Z as its last
