@@ -267,6 +267,32 @@ TEST(ArtsendPipe, SignalDuringFilingLetsFilingFinish) {
   EXPECT_EQ(site.Names("spool/uucp/tmp"), std::vector<std::string>{});
 }
 
+// An article that went into no group stays in its temporary file: the
+// editor named a group that does not exist, or took the Newsgroups line out.
+TEST(ArtsendPipe, NothingFiledKeepsTheTemporaryFile) {
+  struct Case {
+    const char* edit;
+    const char* status;
+  } cases[] = {
+      {"s/^Newsgroups: .*/Newsgroups: nosuch.group/", "Error: Invalid Group: nosuch.group\n"},
+      {"/^Newsgroups: /d", "Posting article...No Newsgroups\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    PostingSite site;
+    site.UseEditor(std::string("sed -i '") + c.edit + "' \"$1\"\necho 'my text' >> \"$1\"\n");
+    auto run = site.Run("ncomp.sys.ibm\nLost?\ns");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find(c.status), std::string::npos) << run.output;
+    EXPECT_TRUE(site.NothingFiled());
+    std::vector<std::string> left = site.Names("spool/uucp/tmp");
+    ASSERT_EQ(left.size(), 1u);
+    std::string temp = site.Text("spool/uucp/tmp/" + left[0]);
+    EXPECT_NE(temp.find("\nSubject: Lost?\n"), std::string::npos) << temp;
+    EXPECT_NE(temp.find("\n\nmy text\n"), std::string::npos) << temp;
+  }
+}
+
 // Two users post at the same moment: each run has a temporary file of its
 // own, so each article is filed whole under its own subject. The editor
 // waits until both runs are in it before it writes the body.

@@ -16,7 +16,8 @@
 #include "artsend/signature.h"
 
 // Files the article at temp_path and returns the status line: "Posted: "
-// group " #" number for the last group filed, "" when no group could be
+// group " #" number for the last group filed (so it begins with "Posted: "
+// exactly when at least one copy was stored), "" when no group could be
 // filed, "No Newsgroups" when the article names none, or
 // "No TempFile Found: " path.
 //

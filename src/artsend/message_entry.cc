@@ -101,11 +101,15 @@ void EnterAndSend(int header_lines, std::string answered_path, bool line_editor,
   // Once filing has begun it is finished: a Ctrl-C or a termination signal
   // takes effect afterwards, so no group is left raised without its
   // article, and the temporary file goes only once every copy is stored.
+  // An article that went into no group at all (its groups do not exist, or
+  // it names none) is not lost: its temporary file stays.
   platform::HoldBreaks();
   std::string status = FileArticle(temp_path, config::LOGNAME,
                                     line_editor ? EntryMode::kLineEditor : EntryMode::kExternalEditor);
-  int error = platform::DeleteFile(temp_path);
-  if (error != 0) platform::RunError(error, temp_path);
+  if (status.rfind("Posted: ", 0) == 0) {
+    int error = platform::DeleteFile(temp_path);
+    if (error != 0) platform::RunError(error, temp_path);
+  }
   platform::ReleaseBreaks();
   ColorWrite(0, 0, kYellow, 0, status, kLineEnd);
   NewLine();
