@@ -54,6 +54,16 @@ TEST(ArtsendPipe, PostsAFollowUp) {
   EXPECT_EQ(site.Text("spool/batch/ferret"), site / "news/comp/sys/ibm/3\n");
 }
 
+// The answered article's body line "Subject: ..." is not its subject.
+TEST(ArtsendPipe, FollowUpTakesTheSubjectOfTheHeaderBlock) {
+  PostingSite site;
+  site.WriteFile("news/comp/sys/ibm/2", PostingSite::Article("<7@ferret>", "Modems", {"Subject: Faxes", "Which?"}));
+  auto run = site.Run("y" "comp.sys.ibm\n" "2\n" "y" "Mine.\n.\n" "s");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(site.Text("news/comp/sys/ibm/3").find("\nSubject: Re: Modems\n"), std::string::npos)
+      << site.Text("news/comp/sys/ibm/3");
+}
+
 TEST(ArtsendPipe, FollowUpWithTheExternalEditorQuotesOnce) {
   PostingSite site;
   // The editor keeps a copy of what it was given and adds a line.

@@ -69,6 +69,17 @@ TEST(FileArticle, OneGroup) {
   EXPECT_TRUE(site.Exists("spool/uucp/tmp/posttemp"));  // message entry removes it
 }
 
+// A body line that reads like a Newsgroups header files nothing anywhere
+// else: the header block names the groups.
+TEST(FileArticle, GroupsComeFromTheHeaderBlockOnly) {
+  FilingSite site("comp.sys.mac", "Hello.\nNewsgroups: misc.test\n");
+  CapturedScreen console;
+  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kLineEditor), "Posted: comp.sys.mac #1");
+  EXPECT_NE(site.ReadFile("news/comp/sys/mac/1").find("\n\nHello.\nNewsgroups: misc.test\n"), std::string::npos);
+  EXPECT_FALSE(site.Exists("news/misc/test/4"));
+  EXPECT_EQ(site.High("misc.test"), "3");
+}
+
 // Each name of the list as written between the commas: a copy under its own
 // number for every valid one, "Invalid Group: " for the others.
 TEST(FileArticle, NewsgroupsList) {

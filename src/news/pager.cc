@@ -83,12 +83,16 @@ char PageArticle(std::string_view path, bool interactive, bool verbose, bool rot
     if (rot13) ColorWrite(0, 0, kLightRed, 0, "Article restarted in ROT13 mode.", kLineEnd);
   }
   std::string raw;
+  // Only the header block (up to the first empty line) goes to the header
+  // table: a body line "Newsgroups: ..." or "Subject: ..." is text.
+  bool in_header = true;
   while (!platform::TextEof(f)) {
     platform::TextReadLine(f, &raw, kTextCapacity);
     int tabs = 0;
     std::string line = ExpandTabs(raw, &tabs);
     counter += tabs;
-    if (MatchHeaderLine(line, interactive, verbose)) continue;
+    if (in_header && MatchHeaderLine(line, interactive, verbose)) continue;
+    if (line.empty()) in_header = false;
     if (!interactive) continue;
     // The listed headers stand alone on the first screen.
     if (first_line) {

@@ -1,5 +1,5 @@
-// The article pager. A silent scan offers every line of an article file to
-// the header table, so that HeaderValue then gives the article's subject,
+// The article pager. A silent scan offers every line of an article's header
+// block (up to its first empty line) to the header table, so that HeaderValue then gives the article's subject,
 // sender and so on; the display mode shows the article page by page with a
 // More prompt and hands back the key that ended it, for a news reader.
 #pragma once

@@ -86,6 +86,25 @@ TEST(PageArticle, SilentScanRecordsHeadersAndShowsNothing) {
   EXPECT_EQ(HeaderValue("from"), "");
 }
 
+// Body lines that look like headers are body text: the header block's
+// values stand, and the display shows them among the body lines.
+TEST(PageArticle, OnlyTheHeaderBlockGoesToTheHeaderTable) {
+  Site site;
+  std::string article = Article({"Newsgroups: misc.test", "Subject: Not this", "Message-ID: <2@x>"});
+  {
+    CapturedScreen console;
+    ASSERT_TRUE(ReadHeaderSettings());
+    site.WriteFile("news/article", article);
+    EXPECT_EQ(PageArticle(site / "news/article", false, false, false), '@');
+    EXPECT_EQ(HeaderValue("newsgroups"), "comp.sys.ibm");
+    EXPECT_EQ(HeaderValue("subject"), "Hello");
+    EXPECT_EQ(HeaderValue("message-id"), "<0001@marmot.example.org>");
+  }
+  Shown shown = Display(site, article, " ");
+  EXPECT_EQ(shown.pages, (std::vector<Page>{kHeaderPage,
+                                            {"", "Newsgroups: misc.test", "Subject: Not this", "Message-ID: <2@x>"}}));
+}
+
 TEST(PageArticle, PagesOfElevenLinesAndOneMoreOnEnter) {
   Site site;
   Shown shown = Display(site, Article(Numbered(30)), " \r\rq");
