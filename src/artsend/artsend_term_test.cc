@@ -140,6 +140,23 @@ TEST(ArtsendTerminal, PostingWithVi) {
   EXPECT_TRUE(t.TerminalInNormalMode());
 }
 
+// An editor that leaves the terminal in its default colours (as vi does
+// with ESC[m when it ends): the question after it is light green all the
+// same, though light green was the colour last sent before the editor.
+TEST(ArtsendTerminal, ColoursComeBackAfterTheEditor) {
+  PostingSite site;
+  site.UseEditor("printf '\\033[m'\necho body >> \"$1\"\n");
+  Terminal t;
+  ASSERT_TRUE(StartArtsend(t, site));
+  ASSERT_TRUE(t.WaitForText("other message?"));
+  t.Type("ncomp.sys.ibm\rHi\r");
+  ASSERT_TRUE(t.WaitForText("Send, Edit, Abort:")) << t.Screen();
+  EXPECT_EQ(Fg(t, "Subject: Hi", 9), 10) << "the subject echoes in light green before the editor";
+  EXPECT_EQ(Fg(t, "Send, Edit, Abort:"), 10);
+  t.Type("a");
+  ASSERT_TRUE(t.WaitExit());
+}
+
 TEST(ArtsendTerminal, EditorFailures) {
   struct Case {
     std::string editor;  // script body, or "" for an editor that is not there

@@ -91,6 +91,9 @@ int Run(std::string program, std::vector<std::string> args, int* exit_status) {
     }
   }
   close(report[0]);
+  // The child may have changed the terminal's colours: the next text sends
+  // its own again.
+  if (pid > 0) ForgetEmittedColours();
   RestoreSignalsAfterChild();
   return result;
 }

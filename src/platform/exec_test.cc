@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos_error.h"
+#include "platform/screen.h"
 #include "support/test_support.h"
 
 namespace platform {
@@ -88,6 +89,22 @@ TEST_F(ExecTest, HandsOverArgumentsAsGiven) {
   EXPECT_EQ(dir_.ReadFile("args.txt"), "[one two]\n[\"three\"]\n[]\n");
   // An argument beyond what the system takes is DOS's "invalid environment".
   EXPECT_EQ(ExecProgramArgs("E:\\args.sh", {std::string(256 * 1024, 'x')}, &status), kInvalidEnvironment);
+}
+
+// A child may leave the terminal in other colours (an editor resets them
+// when it ends): the first text after it sends its colours again, even the
+// ones last sent before the child.
+TEST_F(ExecTest, ColoursAreSentAgainAfterTheChild) {
+  std::string out;
+  CaptureScreenOutputForTest(&out, true);
+  TextColor(10);
+  Write("before");
+  int status = -1;
+  EXPECT_EQ(ExecProgram("/bin/true", "", &status), kOk);
+  Write("after");
+  FlushScreen();
+  CaptureScreenOutputForTest(nullptr);
+  EXPECT_EQ(out, "\x1b[0;92;40mbefore\x1b[0;92;40mafter");
 }
 
 }  // namespace

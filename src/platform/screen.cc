@@ -483,6 +483,8 @@ void ResetScreen() {
   StartLine();
 }
 
+void ForgetEmittedColours() { S().emitted_attr.clear(); }
+
 void RestoreTerminal() {
   ResetScreen();
   LeaveKeyMode();

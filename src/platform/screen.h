@@ -65,6 +65,11 @@ void FlushScreen();
 // leaves the cursor on a fresh line below everything written.
 void ResetScreen();
 
+// A child program has had the terminal and may have left other colours in
+// force (an editor resets them as it ends): the next text sends its colours
+// again, even those last sent before the child.
+void ForgetEmittedColours();
+
 // The one restore of the terminal, at the end and on suspend: ResetScreen
 // and the terminal's own modes.
 void RestoreTerminal();
