@@ -277,6 +277,26 @@ TEST(ArtsendPipe, SignalDuringFilingLetsFilingFinish) {
   EXPECT_EQ(site.Names("spool/uucp/tmp"), std::vector<std::string>{});
 }
 
+// A key without a character (0, then its scan code: Delete is 83 'S', F7
+// is 65 'A') answers nothing at "Send, Edit, Abort: ".
+TEST(ArtsendPipe, KeysWithoutACharacterAnswerNothing) {
+  struct Case {
+    std::string keys;
+    bool posted;
+  } cases[] = {
+      {std::string("\0Sa", 3), false},  // Delete, then Abort
+      {std::string("\0As", 3), true},   // F7, then Send
+  };
+  for (const Case& c : cases) {
+    PostingSite site;
+    auto run = site.Run("ncomp.sys.ibm\nHi\nbody\n.\n" + c.keys);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(site.NothingFiled(), !c.posted) << run.output;
+    EXPECT_EQ(site.Names("spool/uucp/tmp").size(), c.posted ? 0u : 1u);
+    EXPECT_EQ(run.output.find("Message Entry"), run.output.rfind("Message Entry")) << "no second Edit" << run.output;
+  }
+}
+
 // An article that went into no group stays in its temporary file: the
 // editor named a group that does not exist, or took the Newsgroups line out.
 TEST(ArtsendPipe, NothingFiledKeepsTheTemporaryFile) {

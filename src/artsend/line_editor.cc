@@ -112,10 +112,15 @@ void EditorEscape(int m, int* last, bool* again) {
     NewLine();
     ColorWrite(0, 0, kLightRed, 0, "WARNING: ", kNothing);
     ColorWrite(0, 0, kWhite, 0, "Edited message too big. [T]runcate, [E]dit, [A]bort? ", kNothing);
-    char answer;
-    do {
-      answer = UpperCase(std::string(1, static_cast<char>(GetKey(255, 0))))[0];
-    } while (answer != 'T' && answer != 'E' && answer != 'A');
+    char answer = 0;
+    while (answer != 'T' && answer != 'E' && answer != 'A') {
+      uint8_t code = GetKey(255, 0);
+      if (code == 0) {
+        GetKey(255, 0);  // a cursor or function key: its scan code follows and answers nothing
+        continue;
+      }
+      answer = UpperCase(std::string(1, static_cast<char>(code)))[0];
+    }
     ColorWrite(0, 0, kLightGreen, 0, std::string(1, answer), kLineEnd);
     if (answer == 'A') platform::Halt(0);
     if (answer == 'E') *again = true;

@@ -252,8 +252,9 @@ TEST_F(LineEditorTest, EditorEscapeWithAMessageTooBig) {
   // The editor makes the file 195 lines long (the limit reached).
   Editor("seq 1 195 > \"$1\"\n");
   std::string screen;
-  // T: entry ends at once; only "---" of the signature fits.
-  ASSERT_EQ(Enter("~v\nxt", &screen), 196);
+  // T: entry ends at once; only "---" of the signature fits. Neither x nor
+  // F7 (0, then its scan code 65 'A') answers the question.
+  ASSERT_EQ(Enter(std::string("~v\nx\0At", 8), &screen), 196);
   EXPECT_EQ(Buffer(194, 196), (Lines{"194", "195", "---"}));
   EXPECT_NE(screen.find("WARNING: Edited message too big. [T]runcate, [E]dit, [A]bort? T\n"), std::string::npos);
 

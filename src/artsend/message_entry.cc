@@ -53,7 +53,12 @@ char AskSendEditAbort() {
   NewLine();
   ColorWrite(0, 0, kLightGreen, 0, "Send, Edit, Abort: ", kNothing);
   for (;;) {
-    char key = UpperCase(std::string(1, static_cast<char>(GetKey(255, 0))))[0];
+    uint8_t code = GetKey(255, 0);
+    if (code == 0) {
+      GetKey(255, 0);  // a cursor or function key: its scan code follows and answers nothing
+      continue;
+    }
+    char key = UpperCase(std::string(1, static_cast<char>(code)))[0];
     if (key == 'S' || key == 'E' || key == 'A') return key;
   }
 }
