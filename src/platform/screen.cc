@@ -31,6 +31,7 @@ struct ScreenState {
   int fg = 7, bg = 0;
   bool blink = false;
   std::string emitted_attr;  // the SGR sequence last sent
+  int held_exit = 0;  // an output failure while breaks were held: the exit code it calls for
   int cols = 80, rows = 25;
   int win_x1 = 1, win_y1 = 1, win_x2 = 80, win_y2 = 25;
   int cur_x = 1, cur_y = 1;  // screen coordinates
@@ -454,12 +455,20 @@ void FlushScreen() {
       s.buffer.clear();
       // A reader that has gone (a closed pipe, a terminal that was hung up)
       // ends the program quietly, as it ends any Unix tool.
-      if (err == EPIPE) Halt(141);
-      if (err == EIO && s.terminal) Halt(129);
-      static const char kMsg[] = "Runtime error 101: disk write error (standard output)\n";
-      ssize_t ignored = ::write(2, kMsg, sizeof kMsg - 1);
-      (void)ignored;
-      Halt(101);
+      int code = err == EPIPE ? 141 : err == EIO && s.terminal ? 129 : 101;
+      if (code == 101) {
+        static const char kMsg[] = "Runtime error 101: disk write error (standard output)\n";
+        ssize_t ignored = ::write(2, kMsg, sizeof kMsg - 1);
+        (void)ignored;
+      }
+      // While breaks are held (an article being filed, which waits for a
+      // lock with its output shown first) the work is finished and the
+      // program ends when the hold is released.
+      if (break_holds > 0 && !Halting()) {
+        s.held_exit = code;
+        return;
+      }
+      Halt(code);
     }
     done += static_cast<size_t>(n);
     // A signal that breaks into a write after part of its bytes went into
@@ -501,6 +510,7 @@ void ReleaseBreaks() {
 
 void CheckBreak() {
   if (Halting() || break_holds > 0 || !OnMainThread()) return;
+  if (S().held_exit != 0) Halt(S().held_exit);
   for (;;) {
     PendingSignal p = TakeSignal();
     switch (p.event) {

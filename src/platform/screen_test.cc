@@ -1,6 +1,10 @@
 #include "platform/screen.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 
@@ -171,6 +175,29 @@ TEST_F(ScreenTest, ColoursAreKeptAsPcColours) {
   EXPECT_EQ(CurrentBackground(), 4);
   TextColor(2);
   EXPECT_FALSE(CurrentBlink());
+}
+
+// Output that finds its reader gone while breaks are held (an article
+// being filed) does not end the program half-way: the held work goes on
+// and the program ends with 141 when the hold is released.
+TEST(ScreenDeathTest, AClosedPipeWhileBreaksAreHeldEndsTheProgramAtTheRelease) {
+  EXPECT_EXIT(
+      {
+        int out[2];
+        if (pipe(out) != 0) _exit(1);
+        signal(SIGPIPE, SIG_IGN);
+        dup2(out[1], 1);
+        close(out[0]);
+        CaptureScreenOutputForTest(nullptr);
+        HoldBreaks();
+        Write("Posting article...");
+        FlushScreen();
+        std::fprintf(stderr, "filed;");
+        ReleaseBreaks();
+        std::fprintf(stderr, "not reached;");
+        _exit(2);
+      },
+      ::testing::ExitedWithCode(141), "^filed;$");
 }
 
 }  // namespace
