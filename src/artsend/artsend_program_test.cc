@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -275,6 +276,30 @@ TEST(ArtsendPipe, SignalDuringFilingLetsFilingFinish) {
   EXPECT_EQ(site.Text("lib/news/active"),
             "comp.sys.ibm;world;30;1;3\nmisc.test;local;7;0;1\nnews.announce;mod;30;0;0\nbig.group;world;30;0;123456\n");
   EXPECT_EQ(site.Names("spool/uucp/tmp"), std::vector<std::string>{});
+}
+
+// While the batch sender holds a neighbour's batch lock, artsend waits for
+// it and says so: "Posting article..." is out before the wait.
+TEST(ArtsendPipe, WaitForABatchLockShowsWhatWasWritten) {
+  PostingSite site;
+  int held = open((site / "spool/batch/ferret.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  pid_t pid = StartArtsend(site, "ncomp.sys.ibm\nHi\nbody\n.\ns");
+  ASSERT_GT(pid, 0);
+  auto shown = [&] {
+    return site.Exists("output") && site.ReadFile("output").find("Posting article...") != std::string::npos;
+  };
+  for (int i = 0; i < 1000 && !shown(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(shown()) << site.ReadFile("output");
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "artsend waits for the lock";
+  EXPECT_FALSE(site.Exists("spool/batch/ferret"));
+  close(held);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << site.ReadFile("output");
+  EXPECT_EQ(site.Text("spool/batch/ferret"), site / "news/comp/sys/ibm/3\n");
+  EXPECT_NE(site.ReadFile("output").find("Posting article...Posted: comp.sys.ibm #3"), std::string::npos);
 }
 
 // A key without a character (0, then its scan code: Delete is 83 'S', F7

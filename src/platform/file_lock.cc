@@ -9,6 +9,7 @@
 #include "platform/dos_error.h"
 #include "platform/files.h"
 #include "platform/posix_file.h"
+#include "platform/screen.h"
 
 namespace platform {
 
@@ -23,6 +24,18 @@ int LockExclusive(std::string_view path, FileLock* lock) {
   int code = OpenFile(lock_path, O_RDONLY | O_CREAT | O_NOFOLLOW, &fd);
   if (code != kOk) code = OpenFile(lock_path, O_RDONLY | O_NOFOLLOW, &fd);
   if (code != kOk) return code;
+  // A lock another program holds may be held for a while (the batch
+  // sender reading a batch file): what was written before the wait is
+  // shown first, so the user sees what the program is doing.
+  int first;
+  do {
+    first = flock(fd, LOCK_EX | LOCK_NB);
+  } while (first != 0 && errno == EINTR);
+  if (first == 0) {
+    lock->handle = fd;
+    return kOk;
+  }
+  if (errno == EWOULDBLOCK) FlushScreen();
   while (flock(fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     int err = errno;

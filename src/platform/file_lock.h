@@ -22,7 +22,8 @@ struct FileLock {
 // The lock file that guards a control file: its path with ".lock" added.
 std::string LockPathFor(std::string_view path);
 
-// Waits until this program holds the lock of the control file path. The
+// Waits until this program holds the lock of the control file path; when
+// it has to wait, the screen output written so far is shown first. The
 // result is 0, or the DOS error number when the lock file could be neither
 // opened nor created.
 int LockExclusive(std::string_view path, FileLock* lock);
