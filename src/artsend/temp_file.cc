@@ -15,7 +15,9 @@ std::string EditTempPath() { return ToDosPath(config::SPOOL + "|uucp|tmp|edittmp
 std::string NewTempFile(std::string_view prefix) {
   platform::TextFile f;
   FdAssign(f, prefix);
-  if (!FdReport(static_cast<int16_t>(platform::TextCreateUniquePrivate(f)), f.name, kRewriting)) return {};
+  // Made before the report is set up: the call renames f.
+  int code = platform::TextCreateUniquePrivate(f);
+  if (!FdReport(static_cast<int16_t>(code), f.name, kRewriting)) return {};
   if (!FdClose(f)) return {};
   return f.name;
 }
