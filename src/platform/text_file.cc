@@ -24,12 +24,18 @@ constexpr size_t kReadChunk = 65536;
 constexpr size_t kFirstChunk = 4096;
 constexpr char kCtrlZ = 0x1A;
 
-int Open(TextFile& f, int flags, FileMode mode) {
+// Closes f if it is open and forgets what it had buffered, read or failed,
+// before it is opened again.
+void StartAnew(TextFile& f) {
   if (f.mode != FileMode::kClosed) TextClose(f);
   f.data.clear();
   f.pos = 0;
   f.at_end = false;
   f.write_error = 0;
+}
+
+int Open(TextFile& f, int flags, FileMode mode) {
+  StartAnew(f);
   int fd;
   int code = OpenFile(f.name, flags, &fd);
   if (code != kOk) return code;
@@ -130,11 +136,7 @@ int TextCreateNew(TextFile& f) {
 }
 
 int TextRewritePrivate(TextFile& f) {
-  if (f.mode != FileMode::kClosed) TextClose(f);
-  f.data.clear();
-  f.pos = 0;
-  f.at_end = false;
-  f.write_error = 0;
+  StartAnew(f);
   std::string host = ResolveCase(HostPath(f.name));
   int fd;
   do {
@@ -157,11 +159,7 @@ int TextRewritePrivate(TextFile& f) {
 }
 
 int TextCreateUniquePrivate(TextFile& f) {
-  if (f.mode != FileMode::kClosed) TextClose(f);
-  f.data.clear();
-  f.pos = 0;
-  f.at_end = false;
-  f.write_error = 0;
+  StartAnew(f);
   constexpr std::string_view kPattern = ".XXXXXX";
   std::string name = f.name + std::string(kPattern);
   std::string host = HostPath(name);
