@@ -1,5 +1,6 @@
 #include "grpdirs/grpdirs.h"
 
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -47,69 +48,116 @@ void MakeGroupDirectory(std::string_view folder) {
 
 namespace {
 
-// The news tree as this run knows it, so that each level of each group
-// costs no system call once known, and a new folder one (mkdir relative to
-// the news folder, held open). Each level met is kept with the folder it
-// names on disk (its letter case may differ from the group's), and each
-// folder, once a child is looked up in it, with the names of its entries:
-// read from disk once for a folder that was there, kept up to date from the
-// start for one made here.
+// The news tree as this run knows it, so that a level already met costs no
+// system call and a new folder one (mkdir relative to the news folder, held
+// open). Each folder met is kept with its path below NEWS as it is on disk
+// (its letter case may differ from the group's) and, once a child is looked
+// up in it, the names of its entries by their lower-cased form: read from
+// disk once for a folder that was there, kept up to date from the start for
+// one made here. An entry found to be a folder points at its record, so a
+// level met again in any letter case is answered from the table.
+//
+// The levels of the group before are kept too: groups come mostly in order,
+// so the upper levels of a group are usually those of the one before and
+// need no lookup at all.
 class NewsTree {
  public:
-  bool Open() { return platform::OpenFolder(config::NEWS, &root_); }
+  bool Open() {
+    if (!platform::OpenFolder(config::NEWS, &root_)) return false;
+    folders_.emplace_back();  // the news folder itself, "" below NEWS
+    return true;
+  }
 
-  // Reports one level (relative: its path below NEWS as the group spells
-  // it, "comp/sys"; shown: the path shown) and makes it when missing.
+  // Reports one level of the current group and makes it when missing.
+  // depth counts from 0 and the levels above it were reported just before;
+  // name is the level as the group spells it and shown the path shown.
   // False when the level cannot be handled here (its parent's names cannot
   // be read); nothing is then shown.
-  bool Level(const std::string& relative, const std::string& shown) {
-    if (known_.count(relative)) {
-      ColorWrite(0, 0, 0, 0, "Directory \"" + shown + "\" already exists.", kLineEnd);
+  bool Level(size_t depth, std::string_view name, const std::string& shown) {
+    if (depth < chain_.size() && chain_[depth].name == name) {
+      Exists(shown);
       return true;
     }
-    size_t slash = relative.find_last_of('/');
-    std::string parent_disk = slash == std::string::npos ? "" : known_.at(relative.substr(0, slash));
-    std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
-    Folder& parent = folders_[parent_disk];
-    if (!parent.names_read) {
-      std::vector<std::string> names;
-      if (!platform::NamesIn(root_, parent_disk, &names)) return false;
-      for (std::string& n : names) parent.names.emplace(LowerCase(n), std::move(n));
-      parent.names_read = true;
-    }
-    std::string disk_prefix = parent_disk.empty() ? "" : parent_disk + "/";
-    auto found = parent.names.find(LowerCase(name));
-    if (found != parent.names.end()) {
-      std::string disk = disk_prefix + found->second;
-      if (platform::DirectoryIn(root_, disk)) {
-        known_.emplace(relative, disk);
-        ColorWrite(0, 0, 0, 0, "Directory \"" + shown + "\" already exists.", kLineEnd);
+    chain_.resize(depth);
+    uint32_t parent = depth == 0 ? 0 : chain_[depth - 1].folder;
+    if (!folders_[parent].names_read && !ReadNames(parent)) return false;
+    std::string lower = LowerCase(name);
+    auto found = folders_[parent].names.find(lower);
+    if (found != folders_[parent].names.end()) {
+      Entry& entry = found->second;
+      if (entry.folder == kNoFolder) {
+        std::string disk = Below(parent, entry.on_disk);
+        if (platform::DirectoryIn(root_, disk)) {
+          entry.folder = static_cast<uint32_t>(folders_.size());
+          folders_.push_back(Folder{std::move(disk), false, {}});
+        }
+      }
+      if (entry.folder != kNoFolder) {
+        chain_.push_back({std::string(name), entry.folder});
+        Exists(shown);
         return true;
       }
     }
     ColorWrite(0, 0, 0, 0, "Creating \"" + shown + "\"...", kNothing);
     // A file, or a folder that cannot be entered, holds the name in some
     // letter case: it cannot be made.
-    if (found != parent.names.end()) Report(platform::kAccessDenied);
+    if (found != folders_[parent].names.end()) Report(platform::kAccessDenied);
     // On a terminal the user sees which directory is being made even if
     // making it hangs; into a file or pipe the output goes in large writes.
     if (platform::ScreenIsTerminal()) platform::FlushScreen();
-    std::string disk = disk_prefix + name;
+    std::string disk = Below(parent, name);
     int code = platform::MakeDirectoryIn(root_, disk);
     if (code == 0) {
-      parent.names.emplace(LowerCase(name), name);
-      folders_[disk].names_read = true;  // new, so empty
-      known_.emplace(relative, disk);
+      uint32_t made = static_cast<uint32_t>(folders_.size());
+      folders_.push_back(Folder{std::move(disk), true, {}});  // new, so empty
+      folders_[parent].names.emplace(std::move(lower), Entry{std::string(name), made});
+      chain_.push_back({std::string(name), made});
     }
     Report(code);
     return true;
   }
 
  private:
-  struct Folder {
-    bool names_read = false;
-    std::unordered_map<std::string, std::string> names;  // lower-cased -> on disk
+  static constexpr uint32_t kNoFolder = UINT32_MAX;
+
+  struct Entry {
+    std::string on_disk;           // the name as it is on disk
+    uint32_t folder = kNoFolder;   // its record once known to be a folder
   };
+  struct Folder {
+    std::string disk;  // its path below NEWS as on disk, "" for NEWS itself
+    bool names_read = false;
+    std::unordered_map<std::string, Entry> names;  // lower-cased -> entry
+  };
+  struct Met {
+    std::string name;  // the level as the group before spelt it
+    uint32_t folder;
+  };
+
+  std::string Below(uint32_t parent, std::string_view name) const {
+    const std::string& above = folders_[parent].disk;
+    if (above.empty()) return std::string(name);
+    std::string path;
+    path.reserve(above.size() + 1 + name.size());
+    path.append(above).append(1, '/').append(name);
+    return path;
+  }
+
+  bool ReadNames(uint32_t index) {
+    std::vector<std::string> names;
+    if (!platform::NamesIn(root_, folders_[index].disk, &names)) return false;
+    Folder& folder = folders_[index];
+    for (std::string& n : names) {
+      std::string key = LowerCase(n);
+      folder.names.emplace(std::move(key), Entry{std::move(n)});
+    }
+    folder.names_read = true;
+    return true;
+  }
+
+  void Exists(const std::string& shown) {
+    ColorWrite(0, 0, 0, 0, "Directory \"" + shown + "\" already exists.", kLineEnd);
+  }
 
   void Report(int code) {
     if (code == 0) {
@@ -121,8 +169,8 @@ class NewsTree {
   }
 
   platform::Folder root_;
-  std::unordered_map<std::string, std::string> known_;  // level as spelt -> folder on disk
-  std::unordered_map<std::string, Folder> folders_;     // folder on disk -> its names
+  std::deque<Folder> folders_;   // [0] is NEWS itself; a deque, so entries stay put
+  std::vector<Met> chain_;       // the levels of the group before, top first
 };
 
 // True for a level name the tree can take as it stands: not empty, not
@@ -137,17 +185,16 @@ void MakeGroupDirectories() {
   ClearScreen();
   NewsTree tree;
   bool fast = tree.Open();
+  // Every path shown starts with NEWS and a separator.
+  const std::string base = ToDosPath(config::NEWS + "|");
+  std::string shown;
   for (const GroupEntry* g = GroupList; g; g = g->Next()) {
-    // The group's folder below NEWS in the "|" form, one level per part.
-    const std::string folder = GroupFolder(g->Name());
-    std::string_view name = folder;
-    // Each level: its path below NEWS as the group spells it, and as shown.
-    std::string relative, shown;
+    // The group's levels: the parts of its name between dots (or "|").
+    std::string_view name = g->Name();
     bool plain = true;
     for (size_t from = 0; fast && plain;) {
-      size_t dot = name.find('|', from);
-      std::string_view level = name.substr(from, dot == std::string_view::npos ? dot : dot - from);
-      plain = PlainLevel(level);
+      size_t dot = name.find_first_of(".|", from);
+      plain = PlainLevel(name.substr(from, dot == std::string_view::npos ? dot : dot - from));
       if (dot == std::string_view::npos) break;
       from = dot + 1;
     }
@@ -155,16 +202,17 @@ void MakeGroupDirectories() {
       // Names the tree cannot follow, and every group after them, go the
       // long way: each level asked for by its full path.
       fast = false;
-      MakeGroupDirectory(folder);
+      MakeGroupDirectory(GroupFolder(name));
       continue;
     }
-    for (size_t from = 0;;) {
-      size_t dot = name.find('|', from);
+    shown = base;
+    size_t depth = 0;
+    for (size_t from = 0;; ++depth) {
+      size_t dot = name.find_first_of(".|", from);
       std::string_view level = name.substr(from, dot == std::string_view::npos ? dot : dot - from);
-      if (!relative.empty()) relative += '/';
-      relative += level;
-      shown = ToDosPath(config::NEWS + "|" + std::string(name.substr(0, dot)));
-      if (!fast || !tree.Level(relative, shown)) {
+      if (depth > 0) shown += PathSeparator;
+      shown += level;
+      if (!fast || !tree.Level(depth, level, shown)) {
         fast = false;
         CreateDirectory(shown);
       }

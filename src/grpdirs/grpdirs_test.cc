@@ -55,6 +55,39 @@ TEST(Grpdirs, FirstRunCreatesEveryLevelSecondRunFindsThem) {
   EXPECT_EQ(site.ReadFile("lib/news/active"), active);
 }
 
+// Groups out of order, and levels of the same name below different
+// parents: each level is reported for its own path.
+TEST(Grpdirs, GroupsInAnyOrder) {
+  Site site;
+  site.WriteFile("lib/news/active", "a.b.c;w;1;0;0\nx.b.c;w;1;0;0\na.b.d;w;1;0;0\na.c.c;w;1;0;0\nx;w;1;0;0\n"
+                                    "a.b;w;1;0;0\nx.b.c.d;w;1;0;0\n");
+  testsupport::RunResult run = RunProgram(site, "grpdirs");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, Expect(site, {
+                                         "Creating \"N/a\"... OK",
+                                         "Creating \"N/a/b\"... OK",
+                                         "Creating \"N/a/b/c\"... OK",
+                                         "Creating \"N/x\"... OK",
+                                         "Creating \"N/x/b\"... OK",
+                                         "Creating \"N/x/b/c\"... OK",
+                                         "Directory \"N/a\" already exists.",
+                                         "Directory \"N/a/b\" already exists.",
+                                         "Creating \"N/a/b/d\"... OK",
+                                         "Directory \"N/a\" already exists.",
+                                         "Creating \"N/a/c\"... OK",
+                                         "Creating \"N/a/c/c\"... OK",
+                                         "Directory \"N/x\" already exists.",
+                                         "Directory \"N/a\" already exists.",
+                                         "Directory \"N/a/b\" already exists.",
+                                         "Directory \"N/x\" already exists.",
+                                         "Directory \"N/x/b\" already exists.",
+                                         "Directory \"N/x/b/c\" already exists.",
+                                         "Creating \"N/x/b/c/d\"... OK",
+                                     }));
+  for (const char* dir : {"news/a/b/c", "news/a/b/d", "news/a/c/c", "news/x/b/c/d"})
+    EXPECT_TRUE(site.IsDirectory(dir)) << dir;
+}
+
 TEST(Grpdirs, FailuresEndTheRunWithCodeZero) {
   struct Case {
     const char* name;
