@@ -106,7 +106,7 @@ class NewsTree {
     // making it hangs; into a file or pipe the output goes in large writes.
     if (platform::ScreenIsTerminal()) platform::FlushScreen();
     std::string disk = Below(parent, name);
-    int code = platform::MakeDirectoryIn(root_, disk);
+    int code = MakeIn(parent, name, disk);
     if (code == 0) {
       uint32_t made = static_cast<uint32_t>(folders_.size());
       folders_.push_back(Folder{std::move(disk), true, {}});  // new, so empty
@@ -143,6 +143,22 @@ class NewsTree {
     return path;
   }
 
+  // Makes the folder name in the folder parent (disk: its path below
+  // NEWS). From the second folder made in a row in one parent on, that
+  // parent is held open and the folder made by its name alone: the path is
+  // not walked again for each of the many groups of one hierarchy. A parent
+  // that cannot be opened that way (a symbolic link on the path) has its
+  // folders made by the path below NEWS.
+  int MakeIn(uint32_t parent, std::string_view name, const std::string& disk) {
+    if (parent != 0 && parent == last_parent_ && parent != held_index_) {
+      held_index_ = parent;
+      held_open_ = platform::OpenFolderIn(root_, folders_[parent].disk, &held_) == 0;
+    }
+    last_parent_ = parent;
+    if (parent == held_index_ && held_open_) return platform::MakeDirectoryIn(held_, name);
+    return platform::MakeDirectoryIn(root_, disk);
+  }
+
   bool ReadNames(uint32_t index) {
     std::vector<std::string> names;
     if (!platform::NamesIn(root_, folders_[index].disk, &names)) return false;
@@ -169,6 +185,10 @@ class NewsTree {
   }
 
   platform::Folder root_;
+  platform::Folder held_;                // a parent held open, see MakeIn
+  uint32_t held_index_ = kNoFolder;      // the folder held_ is (or failed to be)
+  bool held_open_ = false;
+  uint32_t last_parent_ = kNoFolder;     // where the last folder was made
   std::deque<Folder> folders_;   // [0] is NEWS itself; a deque, so entries stay put
   std::vector<Met> chain_;       // the levels of the group before, top first
 };

@@ -165,6 +165,36 @@ TEST(Grpdirs, NamesAndFoldersThatNeedCare) {
   EXPECT_FALSE(site.Exists("news/comp"));
 }
 
+// A hierarchy kept elsewhere through a symbolic link: its groups are made
+// through the link, one after the other in the same linked folder.
+TEST(Grpdirs, HierarchyBehindASymbolicLink) {
+  Site site;
+  site.MakeDir("elsewhere/comp");
+  site.MakeDir("news/rec");
+  std::filesystem::create_directory_symlink(site / "elsewhere/comp", site / "news/comp");
+  std::filesystem::create_directory_symlink(site / "elsewhere", site / "news/rec/sub");
+  site.WriteFile("lib/news/active", "comp.a;w;1;0;0\ncomp.b;w;1;0;0\ncomp.c;w;1;0;0\nrec.sub.x;w;1;0;0\n"
+                                    "rec.sub.y;w;1;0;0\n");
+  testsupport::RunResult run = RunProgram(site, "grpdirs");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, Expect(site, {
+                                         "Directory \"N/comp\" already exists.",
+                                         "Creating \"N/comp/a\"... OK",
+                                         "Directory \"N/comp\" already exists.",
+                                         "Creating \"N/comp/b\"... OK",
+                                         "Directory \"N/comp\" already exists.",
+                                         "Creating \"N/comp/c\"... OK",
+                                         "Directory \"N/rec\" already exists.",
+                                         "Directory \"N/rec/sub\" already exists.",
+                                         "Creating \"N/rec/sub/x\"... OK",
+                                         "Directory \"N/rec\" already exists.",
+                                         "Directory \"N/rec/sub\" already exists.",
+                                         "Creating \"N/rec/sub/y\"... OK",
+                                     }));
+  for (const char* dir : {"elsewhere/comp/a", "elsewhere/comp/b", "elsewhere/comp/c", "elsewhere/x", "elsewhere/y"})
+    EXPECT_TRUE(site.IsDirectory(dir)) << dir;
+}
+
 // Points the site's NEWS value at folder below the site.
 void SetNews(const Site& site, const std::string& folder) {
   std::string cfg = site.ReadFile("drello.cfg");
