@@ -16,7 +16,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 bin=$(bin_dir "${1:-}")
 [ -x "$bin/grpdirs" ] || { echo "no $bin/grpdirs: build first" >&2; exit 1; }
-RUNS=${RUNS:-3}
+# Five runs a batch: on disk a run's time depends on where the file system
+# places the new folders after the last run's tree was removed, and comes
+# out in two clusters about a third apart; with fewer runs the median of
+# one invocation jumps between them.
+RUNS=${RUNS:-5}
 
 places=("${DISK_DIR:-/tmp}")
 [ -d /dev/shm ] && [ -w /dev/shm ] && places+=(/dev/shm)
