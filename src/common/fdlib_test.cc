@@ -1,5 +1,7 @@
 #include "common/fdlib.h"
 
+#include "platform/dos_error.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,12 +190,29 @@ TEST(FdErrorText, NamesTheKnownCodesAndNumbersTheOthers) {
       {4, "Too Many Open Files"},
       {267, "Not A Folder"},
       {1921, "Link Loop"},
+      {15, "Invalid Drive"},
+      {19, "Write Protected"},
+      {33, "Lock Violation"},
+      {39, "Disk Full"},
+      {80, "File Exists"},
+      {100, "Disk Read Error"},
+      {101, "Disk Write Error"},
+      {103, "File Not Open"},
       {7, "7"},
-      {103, "103"},
       {-1, "-1"},
       {0, "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(FdErrorText(c.code), c.text) << c.code;
+}
+
+// Whatever the host reports, the line names the error in words: a bare
+// number ("Error: 39: Closing ...") tells the user nothing.
+TEST(FdErrorText, EveryErrorTheHostCanGiveHasAName) {
+  for (int err = 1; err < 134; ++err) {
+    int16_t code = static_cast<int16_t>(platform::DosErrorFromErrno(err));
+    std::string text = FdErrorText(code);
+    EXPECT_TRUE(text.find_first_not_of("-0123456789") != std::string::npos) << "errno " << err << ": " << text;
+  }
 }
 
 TEST(FdReport, OneLinePerFailureWithTheOperationWord) {

@@ -13,6 +13,8 @@
 constexpr size_t kTextCapacity = 255;
 constexpr size_t kLineCapacity = 80;
 constexpr size_t kGroupNameCapacity = 60;
+// The capacity for a line of a control file that is read whole, however long.
+constexpr size_t kWholeLine = SIZE_MAX;
 
 // The text cut to at most capacity characters.
 std::string Cut(std::string_view text, size_t capacity);

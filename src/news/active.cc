@@ -53,7 +53,8 @@ namespace {
 
 // Lines are read whole: a line cut at 255 characters could lose the last
 // digits of its high number and hand out article numbers already in use.
-// The name and the distribution are still cut to their capacities.
+// The name and the distribution are compared cut to their capacities and
+// written back whole.
 constexpr size_t kActiveLineCapacity = 65536;
 // The shortest line that reads into an entry: ";;0;0;0" and its line end.
 constexpr size_t kShortestLine = 8;
@@ -114,6 +115,9 @@ bool ReadTable(const std::string& path, GroupTable* t) {
   int32_t line_number = 0;
   while (ok && lines.Next(&line)) {
     ++line_number;
+    // A blank line (an empty line at the end, one left by an edit) names no
+    // group: it is passed over, and the lines after it still count.
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
     if (int field = t->Add(line.substr(0, kActiveLineCapacity))) {
       static const char* const kMessages[] = {
           "Bad conversion of expire variable, Line ",
@@ -135,7 +139,7 @@ char* PutNumber(char* out, uint32_t value) { return std::to_chars(out, out + 10,
 // it. Room: the name and distribution and kLineRoom bytes more.
 constexpr size_t kLineRoom = 3 * 10 + 4 + 1;
 char* PutActiveLine(char* out, const GroupEntry& group) {
-  std::string_view name = group.Name(), distribution = group.Distribution();
+  std::string_view name = group.WholeName(), distribution = group.WholeDistribution();
   std::memcpy(out, name.data(), name.size());
   out += name.size();
   *out++ = ';';
@@ -157,7 +161,7 @@ char* PutActiveLine(char* out, const GroupEntry& group) {
 // save, and the copy of the file is in the disk's cache anyway.
 bool WriteTable(const GroupEntry* first) {
   constexpr size_t kChunk = 64 << 10;
-  constexpr size_t kLongestLine = kGroupNameCapacity + kDistributionCapacity + kLineRoom;
+  constexpr size_t kLongestLine = kActiveLineCapacity + kLineRoom;
   return ReplaceTextFile(ActivePath(), [first](platform::TextFile& f) {
     std::string buffer(kChunk + kLongestLine, '\0');
     char* start = buffer.data();
@@ -225,7 +229,7 @@ bool RaiseHigh(GroupEntry& group) {
 }
 
 std::string ActiveLine(const GroupEntry& group) {
-  std::string line(group.Name().size() + group.Distribution().size() + kLineRoom, '\0');
+  std::string line(group.WholeName().size() + group.WholeDistribution().size() + kLineRoom, '\0');
   line.resize(static_cast<size_t>(PutActiveLine(line.data(), group) - line.data()) - 1);  // without the LF
   return line;
 }
@@ -260,8 +264,9 @@ int ReadGroupLine(std::string_view line, GroupEntry* entry) {
   // distribution starts within 65536 bytes of the name.
   entry->text_ = text;
   entry->distribution_at_ = static_cast<uint16_t>(distribution_at);
-  entry->name_size_ = static_cast<uint8_t>(std::min(name.size(), kGroupNameCapacity));
-  entry->distribution_size_ = static_cast<uint8_t>(std::min(distribution.size(), kDistributionCapacity));
+  // Both fields end before the line capacity, so their sizes fit.
+  entry->name_size_ = static_cast<uint16_t>(name.size());
+  entry->distribution_size_ = static_cast<uint16_t>(distribution.size());
   entry->Expire = numbers[0];
   entry->Low = numbers[1];
   entry->High = numbers[2];
@@ -277,9 +282,10 @@ bool WriteActive() {
   // of its groups keeps the higher of its own high number and this
   // program's, so no run ever rolls back another's article numbers.
   platform::FileLock lock;
-  // Without a lock file (a folder this user may not write to) the rewrite
-  // below fails as well and reports why.
-  platform::LockExclusive(path, &lock);
+  // Without the lock another run's numbers could be rolled back: nothing
+  // is written.
+  if (!FdReport(static_cast<int16_t>(platform::LockExclusive(path, &lock)), platform::LockPathFor(path), kOpening))
+    return false;
   GroupTable current;
   bool written;
   platform::FileVersion now;
@@ -311,5 +317,5 @@ bool WriteActive() {
 
 void SaveActive() {
   if (!ActiveChanged) return;
-  if (!WriteActive()) platform::Halt(0);
+  if (!WriteActive()) platform::Halt(1);
 }

@@ -25,9 +25,13 @@ class GroupEntry {
   int32_t Spare = 0;    // not stored in the file
 
   // At most 60 characters, compared exactly.
-  std::string_view Name() const { return {text_, name_size_}; }
+  std::string_view Name() const { return WholeName().substr(0, kNameCapacity); }
   // At most 20; "mod" marks a moderated group.
-  std::string_view Distribution() const { return {text_ + distribution_at_, distribution_size_}; }
+  std::string_view Distribution() const { return WholeDistribution().substr(0, kDistCapacity); }
+  // The fields as the active file holds them, however long: what the file
+  // is written back with, so that saving it never cuts a line.
+  std::string_view WholeName() const { return {text_, name_size_}; }
+  std::string_view WholeDistribution() const { return {text_ + distribution_at_, distribution_size_}; }
   // The entries of the lines before and after this one in the table, or
   // nullptr at the table's ends (and for an entry on its own).
   GroupEntry* Prev() { return first_ ? nullptr : this - 1; }
@@ -39,10 +43,12 @@ class GroupEntry {
   friend int ReadGroupLine(std::string_view line, GroupEntry* entry);
   friend struct GroupTable;
 
+  static constexpr size_t kNameCapacity = 60, kDistCapacity = 20;
+
   const char* text_ = nullptr;     // the line's text: the name comes first
   uint16_t distribution_at_ = 0;   // where the distribution starts in it
-  uint8_t name_size_ = 0;
-  uint8_t distribution_size_ = 0;
+  uint16_t name_size_ = 0;         // whole, like the distribution's
+  uint16_t distribution_size_ = 0;
   bool first_ = true;  // no entry before this one
   bool last_ = true;   // no entry after this one
 };

@@ -65,7 +65,7 @@ TEST(ActiveFile, BadLinesNameTheFieldAndTheLine) {
     const char* content;
     const char* message;
   } cases[] = {
-      {"a;w;1;2;3\r\n\r\nb;w;1;2;3\r\n", "Bad conversion of expire variable, Line 2"},
+      {"a;w;1;2;3\r\n\r\nb;w;1;2;x\r\n", "Bad conversion of high sequence variable, Line 3"},
       {"a;w;x;2;3\n", "Bad conversion of expire variable, Line 1"},
       {"a;w;1;2;3\nb;w;1;-2;3\n", "Bad conversion of low sequence variable, Line 2"},
       {"a;w;1;2\n", "Bad conversion of low sequence variable, Line 1"},
@@ -108,6 +108,26 @@ TEST(ActiveFile, ReadsDosAndUnixLineEndsAlike) {
     ASSERT_TRUE(ReadActive());
     EXPECT_EQ(Lines(), (std::vector<std::string>{"a;w;1;2;3", "b.c;l;4;5;6"}));
   }
+}
+
+// Blank lines name no group and are passed over; the fields are written back
+// whole, however long (a name past 60 characters, a distribution past 20),
+// while a name is still compared on its first 60 characters.
+TEST(ActiveFile, BlankLinesAreSkippedAndLongFieldsWrittenBackWhole) {
+  Site site;
+  CapturedScreen console;
+  std::string name73 = "alt.binaries.pictures.very.long.group.name.that.goes.on.and.on.and.on.x";
+  name73 += std::string(73 - name73.size(), 'y');
+  std::string distribution = "a-distribution-of-30-chars-xyz";
+  site.WriteFile("lib/news/active", "\na;w;1;2;3\n  \n" + name73 + ";" + distribution + ";1;2;3\n\n");
+  ASSERT_TRUE(ReadActive());
+  EXPECT_EQ(console.Text(), "");
+  ASSERT_NE(FindGroup(name73), nullptr);
+  EXPECT_EQ(FindGroup(name73)->Name(), name73.substr(0, 60));
+  FindGroup(name73)->High = 4;
+  ActiveChanged = true;
+  SaveActive();
+  EXPECT_EQ(site.ReadFile("lib/news/active"), "a;w;1;2;3\n" + name73 + ";" + distribution + ";1;2;4\n");
 }
 
 TEST(ActiveFile, EmptyFileGivesEmptyTable) {
@@ -226,7 +246,7 @@ TEST(SaveActive, FailedRewriteKeepsTheOldFile) {
   const std::string original = "comp.sys.ibm;world;30;1;17\r\n" + std::string(100, 'x') + ";w;1;1;1\r\n";
   site.WriteFile("lib/news/active", original);
   // 39 (disk full) has no name in the file wrappers' table.
-  const std::string expected = "Error: 39: Rewriting " + site.root() + "/lib/news/active\n";
+  const std::string expected = "Error: Disk Full: Rewriting " + site.root() + "/lib/news/active\n";
   pid_t child = fork();
   if (child == 0) {
     CapturedScreen console;
@@ -289,6 +309,7 @@ TEST(SaveActive, NoPermissionKeepsTheOldFile) {
     Site site;
     const std::string original = "comp.sys.ibm;world;30;1;17\r\n";
     site.WriteFile("lib/news/active", original);
+    site.WriteFile("lib/news/active.lock", "");  // the lock is taken; the rewrite fails
     for (const char* dir : {"", "lib"}) chmod((site / dir).c_str(), 0755);
     chmod((site / "lib/news/active").c_str(), c.file);
     chmod((site / "lib/news").c_str(), c.folder);
@@ -331,7 +352,7 @@ TEST(SaveActiveProgram, RaisedGroupIsSavedAtExitAndOnlyThen) {
   options.cwd = site.root();
   options.unprivileged = true;
   run = testsupport::RunProgram(testsupport::ProgramPath("news_demo"), options);
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);  // the raised number was not saved
   EXPECT_EQ(run.output, "misc.test;local;7;0;1\nError: Access Denied: Rewriting " + site.root() +
                             "/lib/news/active\n");
   EXPECT_EQ(site.ReadFile("lib/news/active"), "comp.sys.ibm;world;30;1;18\nmisc.test;local;7;0;0\n");

@@ -16,7 +16,7 @@ namespace {
 void WriteSequence(const std::string& path, uint64_t next) {
   std::string line = PadLeftWith(ArticleNumberText(next), '0', 4);
   if (!ReplaceTextFile(path, [&](platform::TextFile& f) { platform::TextWriteLine(f, line); }))
-    platform::Halt(0);
+    platform::Halt(1);
 }
 
 }  // namespace
@@ -33,11 +33,11 @@ std::string TakeSequence(const std::string& path) {
   }
   platform::TextFile f;
   FdAssign(f, path);
-  if (!FdReset(f)) platform::Halt(0);
+  if (!FdReset(f)) platform::Halt(1);
   // The whole first line: a number past 9999 must not lose its last digit.
   std::string line;
   platform::TextReadLine(f, &line, kTextCapacity);
-  if (!FdClose(f)) platform::Halt(0);
+  if (!FdClose(f)) platform::Halt(1);
   uint64_t number = 0;
   if (!ParseSequenceNumber(line, &number)) {
     ShowError("Sequence file corruption. Re-creating.");
@@ -52,7 +52,7 @@ std::string TakeSequence(const std::string& path) {
   // Starting again from 1 would repeat Message-IDs already sent out.
   if (number == UINT64_MAX) {
     ShowError("Sequence number " + ArticleNumberText(number) + " cannot be raised.");
-    platform::Halt(0);
+    platform::Halt(1);
   }
   WriteSequence(path, number + 1);
   return line.substr(line.find_first_not_of(' '));
@@ -62,11 +62,11 @@ std::string TakeSequence(const std::string& path) {
 
 std::string NextSequence() {
   std::string path = SequencePath();
-  // Two postings at the same time must never take the same number.
-  // Without a lock file (a folder this user may not write to) the rewrite
-  // fails as well and reports why.
+  // Two postings at the same time must never take the same number: a
+  // lock that cannot be taken ends the run before a number is handed out.
   platform::FileLock lock;
-  platform::LockExclusive(path, &lock);
+  if (!FdReport(static_cast<int16_t>(platform::LockExclusive(path, &lock)), platform::LockPathFor(path), kOpening))
+    platform::Halt(1);
   std::string number = TakeSequence(path);
   platform::Unlock(&lock);
   return number;

@@ -1,6 +1,9 @@
 #include "news/sequence.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "news/article_path.h"
 #include "news/news_log.h"
@@ -72,6 +75,7 @@ TEST(NextSequenceDeathTest, FailedRewriteEndsAndKeepsTheFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Site site;
   site.WriteFile("lib/news/seq", "0005\r\n");
+  site.WriteFile("lib/news/seq.lock", "");
   site.OpenToAll();
   chmod((site / "lib/news").c_str(), 0555);
   EXPECT_EXIT(
@@ -80,7 +84,7 @@ TEST(NextSequenceDeathTest, FailedRewriteEndsAndKeepsTheFile) {
         testsupport::UnprivilegedScope unprivileged;
         NextSequence();
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(1), "");
   EXPECT_EQ(site.ReadFile("lib/news/seq"), "0005\r\n");
 }
 
@@ -91,7 +95,7 @@ TEST(NextSequenceProgram, MaximumIsNotRaised) {
   site.WriteFile("lib/news/active", "");
   site.WriteFile("lib/news/seq", "18446744073709551615\r\n");
   testsupport::RunResult run = news_test::RunProgram(site, "news_demo", {"seq"});
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.output, "Error: Sequence number 18446744073709551615 cannot be raised.\n");
   EXPECT_EQ(site.ReadFile("lib/news/seq"), "18446744073709551615\r\n");
 }
@@ -100,6 +104,7 @@ TEST(NextSequenceProgram, RewriteFailureIsShown) {
   Site site;
   site.WriteFile("lib/news/active", "");
   site.WriteFile("lib/news/seq", "0005\r\n");
+  site.WriteFile("lib/news/seq.lock", "");
   site.OpenToAll();
   chmod((site / "lib/news").c_str(), 0555);
   chmod((site / "spool/news").c_str(), 0777);  // the news log
@@ -109,9 +114,80 @@ TEST(NextSequenceProgram, RewriteFailureIsShown) {
   options.cwd = site.root();
   options.unprivileged = true;
   testsupport::RunResult run = testsupport::RunProgram(testsupport::ProgramPath("news_demo"), options);
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.output, "Error: Access Denied: Rewriting " + site.root() + "/lib/news/seq\n");
   EXPECT_EQ(site.ReadFile("lib/news/seq"), "0005\r\n");
+}
+
+// A lock that cannot be taken hands out no number: two postings could
+// otherwise take the same one (and send out the same Message-ID). The lock
+// file is refused as a folder, a FIFO (which would hang the program) or a
+// link, and a lock file of another user that this one may not read stops it
+// too.
+TEST(NextSequenceProgram, NoNumberWithoutTheLock) {
+  struct Case {
+    const char* what;
+    std::function<void(Site&)> spoil;
+    bool as_nobody;
+  } cases[] = {
+      {"a folder", [](Site& s) { s.MakeDir("lib/news/seq.lock"); }, false},
+      {"a FIFO", [](Site& s) { mkfifo((s / "lib/news/seq.lock").c_str(), 0666); }, false},
+      {"a link", [](Site& s) {
+         s.WriteFile("other", "");
+         symlink((s / "other").c_str(), (s / "lib/news/seq.lock").c_str());
+       }, false},
+      {"another user's, private", [](Site& s) {
+         s.WriteFile("lib/news/seq.lock", "");
+         s.OpenToAll();
+         chmod((s / "spool/news").c_str(), 0777);  // the news log
+         chmod((s / "lib/news/seq.lock").c_str(), 0600);
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.as_nobody && geteuid() != 0) continue;  // needs a second user
+    Site site;
+    site.WriteFile("lib/news/active", "");
+    site.WriteFile("lib/news/seq", "0005\n");
+    c.spoil(site);
+    testsupport::RunOptions options;
+    options.args = {"seq"};
+    options.env = {"DRELLO=" + site.root()};
+    options.cwd = site.root();
+    options.unprivileged = c.as_nobody;
+    testsupport::RunResult run = testsupport::RunProgram(testsupport::ProgramPath("news_demo"), options);
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_EQ(run.output, "Error: Access Denied: Opening " + site.root() + "/lib/news/seq.lock\n");
+    EXPECT_EQ(site.ReadFile("lib/news/seq"), "0005\n");
+  }
+}
+
+// The first user to take the lock makes the lock file; with a private umask
+// it must still be readable, so lockable, by every other user of the site.
+TEST(NextSequenceProgram, ALockFileMadeUnderAPrivateUmaskServesEveryUser) {
+  Site site;
+  site.WriteFile("lib/news/active", "");
+  site.WriteFile("lib/news/seq", "0005\n");
+  chmod((site / "lib/news/seq").c_str(), 0664);
+  site.OpenToAll();
+  testsupport::RunOptions options;
+  options.args = {"-c", "umask 077; exec \"$0\" seq", testsupport::ProgramPath("news_demo")};
+  options.env = {"DRELLO=" + site.root()};
+  options.cwd = site.root();
+  testsupport::RunResult first = testsupport::RunProgram("/bin/sh", options);
+  EXPECT_EQ(first.exit_code, 0) << first.output;
+  struct stat st;
+  ASSERT_EQ(stat((site / "lib/news/seq.lock").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
+  if (geteuid() == 0) {
+    options.unprivileged = true;
+    for (const char* d : {"lib/news", "spool/news"}) chmod((site / d).c_str(), 0777);
+    for (const std::string& f : site.Files()) chmod((site / f).c_str(), 0666);
+    chmod((site / "lib/news/seq.lock").c_str(), 0644);  // as made: readable is enough
+    testsupport::RunResult other = testsupport::RunProgram("/bin/sh", options);
+    EXPECT_EQ(other.exit_code, 0) << other.output;
+    EXPECT_EQ(other.output, "seq: 0006\n");
+  }
 }
 
 TEST(EnsureNewsLog, CreatesOnlyAMissingLog) {

@@ -48,6 +48,7 @@ std::string DosErrorName(int code) {
     case kNoMoreFiles: return "no more files";
     case kWriteProtected: return "disk write-protected";
     case kGeneralFailure: return "general failure";
+    case kLockViolation: return "lock violation";
     case kDiskFull: return "disk full";
     case kPathTooLong: return "path too long";
     case kNotAFolder: return "not a folder";

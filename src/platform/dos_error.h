@@ -20,6 +20,8 @@ enum DosError : int {
   kNoMoreFiles = 18,
   kWriteProtected = 19,
   kGeneralFailure = 31,
+  // A lock another program holds (and did not let go in time).
+  kLockViolation = 33,
   kFileExists = 80,
   kDiskFull = 39,
   // A path longer than the host takes (its whole length, or one name).

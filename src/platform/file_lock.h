@@ -22,10 +22,22 @@ struct FileLock {
 // The lock file that guards a control file: its path with ".lock" added.
 std::string LockPathFor(std::string_view path);
 
+// How long LockExclusive waits for a lock another program holds.
+constexpr int kLockWaitSeconds = 60;
+
+
 // Waits until this program holds the lock of the control file path; when
 // it has to wait, the screen output written so far is shown first. The
-// result is 0, or the DOS error number when the lock file could be neither
-// opened nor created.
+// lock file is opened only when it is a regular file (never through a
+// symbolic link, never a FIFO or a folder); one that is missing is created
+// with the permissions of the control file, readable by every user (a
+// lock needs read access only), so that a lock file the first user made
+// stays usable for all the others. The wait is limited to
+// kLockWaitSeconds, and a signal ends it: at once, or when signals are held
+// (the filing of an article) by giving up the wait, the signal kept for
+// later; both give up with 33, lock violation. The result is
+// 0, or the DOS error number that says why the lock was not taken; without
+// the lock nothing it guards may be changed.
 int LockExclusive(std::string_view path, FileLock* lock);
 
 // Lets the lock go (nothing when it is not held).

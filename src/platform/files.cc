@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/dos_error.h"
@@ -239,6 +240,83 @@ int CopyFile(std::string_view from, std::string_view to) {
   }
   NoteNewEntry(target);
   return kOk;
+}
+
+int MoveToNewName(std::string_view from, std::string_view to) {
+  std::string source = ExistingHostPath(from);
+  std::string target = ExistingHostPath(to);
+  // A second name for the file, then the first removed: link() never
+  // replaces what is there. A file system without hard links moves it by a
+  // rename that refuses an existing name instead.
+  int err = 0;
+  if (link(source.c_str(), target.c_str()) == 0) {
+    unlink(source.c_str());
+  } else {
+    err = errno;
+    if (err == EPERM || err == EOPNOTSUPP || err == EMLINK) {
+      err = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    }
+  }
+  if (err == EEXIST) return kFileExists;
+  if (err) return Missing(err) ? NotFoundCode(target) : DosErrorFromErrno(err);
+  NoteNewEntry(target);
+  return kOk;
+}
+
+int AppendWholeLine(std::string_view path, std::string_view text) {
+  std::string host = ExistingHostPath(path);
+  // Opened for reading too, to see how the file ends; a file this user may
+  // only write to is appended to all the same.
+  int fd = -1;
+  for (int access : {O_RDWR, O_WRONLY}) {
+    do {
+      fd = open(host.c_str(), access | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EACCES) break;
+  }
+  // ELOOP: a symbolic link in the file's place; ENXIO: a FIFO nobody reads.
+  if (fd < 0) return errno == ELOOP || errno == ENXIO ? kAccessDenied : Missing(errno) ? NotFoundCode(host)
+                                                                                      : DosErrorFromErrno(errno);
+  NoteNewEntry(host);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return kAccessDenied;
+  }
+  std::string line;
+  line.reserve(text.size() + 2);
+  char last = '\n';
+  if (st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) != 1) last = '\n';
+  if (last != '\n') line += '\n';
+  line.append(text);
+  line += '\n';
+  ssize_t n;
+  do {
+    n = write(fd, line.data(), line.size());
+  } while (n < 0 && errno == EINTR);
+  int code = kOk;
+  if (n != static_cast<ssize_t>(line.size())) {
+    code = n < 0 ? DosErrorFromErrno(errno) : kDiskFull;
+    if (code == kGeneralFailure) code = kDiskWriteError;
+    // The part that went out is taken back: the file ends as it was. The
+    // caller holds the file's lock, so nobody appended meanwhile.
+    if (n > 0 && ftruncate(fd, st.st_size) != 0) code = DosErrorFromErrno(errno);
+  }
+  if (close(fd) != 0 && code == kOk) code = DosErrorFromErrno(errno);
+  return code;
+}
+
+bool LinkBelow(std::string_view root, std::string_view path) {
+  std::string top = ExistingHostPath(root);
+  std::string host = ExistingHostPath(path);
+  while (!top.empty() && top.back() == '/') top.pop_back();
+  if (host.compare(0, top.size(), top) != 0) return false;
+  for (size_t at = host.find('/', top.size() + 1);; at = host.find('/', at + 1)) {
+    std::string part = host.substr(0, at);
+    struct stat st;
+    if (part.size() > top.size() && lstat(part.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
+    if (at == std::string::npos) return false;
+  }
 }
 
 int64_t DiskFree(char drive_letter) {

@@ -47,6 +47,24 @@ std::string CurrentDirectory();
 // running from the target, or a reader of it, never sees a half-written file.
 int CopyFile(std::string_view from, std::string_view to);
 
+// Gives the complete file from (a temporary name in the same folder) the
+// name to, only when no file or link of that name exists: an existing file
+// is never replaced (80, file exists). On success from no longer exists.
+int MoveToNewName(std::string_view from, std::string_view to);
+
+// Adds text and a line end to the end of the file path as one whole line,
+// or nothing: the file is created when missing, never opened through a
+// symbolic link and only when it is a regular file (access denied for a
+// link, a FIFO, a device or a folder), the line goes out in one write, and
+// a write that fails or stops short cuts the file back to its old length.
+// A last line of the file that has no line end (left by a program that
+// stopped while writing it) is ended first, so the new line never joins it.
+int AppendWholeLine(std::string_view path, std::string_view text);
+
+// True when a name of path below root (both DOS-style, root a leading part
+// of path) is a symbolic link; names that do not exist are no links.
+bool LinkBelow(std::string_view root, std::string_view path);
+
 // Free bytes on the file system of the drive's host directory, or -1.
 int64_t DiskFree(char drive_letter);
 

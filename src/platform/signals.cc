@@ -106,6 +106,10 @@ void InstallSignalHandlers() {
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Catch(sig, OnFatalSignal);
   // A closed output pipe is seen as EPIPE where the output is written.
   signal(SIGPIPE, SIG_IGN);
+  // A file that grows past the size limit (ulimit -f) is seen as EFBIG, a
+  // full disk, where it is written: the program cleans up and reports it
+  // rather than being killed in the middle of a file.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 PendingSignal TakeSignal() {
@@ -183,7 +187,7 @@ void RestoreSignalsAfterChild() {
 }
 
 void ResetSignalsInChild() {
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGCONT}) signal(sig, SIG_DFL);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGTSTP, SIGCONT}) signal(sig, SIG_DFL);
 }
 
 }  // namespace platform

@@ -158,7 +158,9 @@ int TextRewritePrivate(TextFile& f) {
   return kOk;
 }
 
-int TextCreateUniquePrivate(TextFile& f) {
+namespace {
+
+int CreateUnique(TextFile& f, bool only_owner) {
   StartAnew(f);
   constexpr std::string_view kPattern = ".XXXXXX";
   std::string name = f.name + std::string(kPattern);
@@ -176,6 +178,11 @@ int TextCreateUniquePrivate(TextFile& f) {
     fd = mkostemp(host.data(), O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return DosErrorFromErrno(errno);
+  if (!only_owner) {
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
   NoteNewEntry(host);
   name.replace(name.size() - kPattern.size(), kPattern.size(), host.substr(host.size() - kPattern.size()));
   f.name = name;
@@ -183,6 +190,12 @@ int TextCreateUniquePrivate(TextFile& f) {
   f.mode = FileMode::kOutput;
   return kOk;
 }
+
+}  // namespace
+
+int TextCreateUniquePrivate(TextFile& f) { return CreateUnique(f, true); }
+
+int TextCreateUnique(TextFile& f) { return CreateUnique(f, false); }
 
 int TextAppendOrCreate(TextFile& f) {
   return Open(f, O_WRONLY | O_APPEND | O_CREAT, FileMode::kOutput);

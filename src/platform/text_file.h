@@ -50,6 +50,9 @@ int TextRewritePrivate(TextFile& f);
 // followed. On success f.name is the new file's name; on failure f.name is
 // left as it was.
 int TextCreateUniquePrivate(TextFile& f);
+// The same for a file every user may read as the site's umask allows (a
+// stored article written under a temporary name before it gets its own).
+int TextCreateUnique(TextFile& f);
 int TextClose(TextFile& f);    // flushes and closes; 103 when not open
 
 // True when no more text can be read (end of file, or a Ctrl-Z as its last

@@ -200,6 +200,10 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
       rlimit memory = {static_cast<rlim_t>(options.max_memory), static_cast<rlim_t>(options.max_memory)};
       if (setrlimit(RLIMIT_AS, &memory) != 0) _exit(123);
     }
+    if (options.max_file_size > 0) {
+      rlimit size = {static_cast<rlim_t>(options.max_file_size), static_cast<rlim_t>(options.max_file_size)};
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(123);
+    }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(125);
     alarm(kHangGuardSeconds);
     execve(argv[0], argv.data(), envp.data());

@@ -99,6 +99,7 @@ struct RunOptions {
   bool unprivileged = false;       // as "nobody" when this process is root
   int max_files = 0;               // when set: the child's limit of open files (RLIMIT_NOFILE)
   long max_memory = 0;             // when set: the child's address space in bytes (RLIMIT_AS)
+  long max_file_size = 0;          // when set: the largest file the child may write (RLIMIT_FSIZE)
 };
 
 struct RunResult {
