@@ -1,5 +1,6 @@
 #include "artsend/file_article.h"
 
+#include "artsend/moderation.h"
 #include "artsend/sys_file.h"
 #include "common/config.h"
 #include "common/console.h"
@@ -15,14 +16,13 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/exit_chain.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
 
 namespace {
 
 constexpr size_t kStatusCapacity = 80;
-// Article lines are copied whole: a body line is never cut.
-constexpr size_t kArticleLineCapacity = 1 << 20;
 
 // The group named exactly so (the whole name, with letter case), or nullptr.
 GroupEntry* GroupNamed(std::string_view name) {
@@ -43,25 +43,27 @@ uint32_t HighestStored(const std::string& folder) {
   return highest;
 }
 
-// What became of creating a group's stored article.
-enum class Created {
-  kStored,     // the file is open under *number
+// The folder of a stored article's path.
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of("/\\")); }
+
+// What became of giving the complete copy its number.
+enum class Placed {
+  kStored,     // the copy lies under *number
   kGroupFull,  // no free number is left in the group: it takes no more articles
-  kFailed,     // the file could not be made: the run ends
+  kFailed,     // the copy could not be given a name (shown): the run ends
 };
 
-// Creates the stored article for the group under the lowest free number
-// above its high number; the diagnostic line is shown when it does not.
-Created CreateStored(const GroupEntry& group, platform::TextFile& f, uint32_t* number) {
+// Gives the complete copy at temp_path the lowest free number above the
+// group's high number. A number whose file exists is never written over.
+Placed PlaceStored(const GroupEntry& group, const std::string& temp_path, uint32_t* number) {
   uint32_t candidate = group.High + 1;
   bool scanned = false;
   while (true) {
     std::string path = ArticlePath(group, candidate);
-    FdAssign(f, path);
-    int code = platform::TextCreateNew(f);
+    int code = platform::MoveToNewName(temp_path, path);
     if (code != platform::kFileExists) {
       *number = candidate;
-      return FdReport(static_cast<int16_t>(code), f.name, kRewriting) ? Created::kStored : Created::kFailed;
+      return FdReport(static_cast<int16_t>(code), path, kRewriting) ? Placed::kStored : Placed::kFailed;
     }
     // Taken: the first time, jump past every number the folder holds (the
     // active file may lag far behind); after that, another posting is
@@ -69,21 +71,22 @@ Created CreateStored(const GroupEntry& group, platform::TextFile& f, uint32_t* n
     uint32_t next = candidate + 1;
     if (!scanned) {
       scanned = true;
-      std::string folder = path.substr(0, path.find_last_of("/\\"));
-      uint32_t highest = HighestStored(folder);
+      uint32_t highest = HighestStored(FolderOf(path));
       if (highest >= next) next = highest + 1;
     }
     if (next == 0) {  // past the highest number there is
       ShowError("No more article numbers in " + std::string(group.Name()) + ".");
-      return Created::kGroupFull;
+      return Placed::kGroupFull;
     }
     candidate = next;
   }
 }
 
-[[noreturn]] void EndRun(const std::string& stored_path) {
-  platform::DeleteFile(stored_path);
-  platform::Halt(0);
+// Ends the run after a copy that failed: its temporary file goes, the
+// copies filed before stay (and are saved at exit).
+[[noreturn]] void EndRun(const std::string& temp_copy) {
+  platform::DeleteFile(temp_copy);
+  platform::Halt(1);
 }
 
 // A listed header line without a value ("Keywords:").
@@ -100,7 +103,7 @@ void CopyArticle(std::string_view temp_path, platform::TextFile& stored) {
   bool in_header = true;
   std::string line;
   while (!platform::TextEof(temp)) {
-    platform::TextReadLine(temp, &line, kArticleLineCapacity);
+    platform::TextReadLine(temp, &line, kWholeLine);
     if (in_header && line.empty()) in_header = false;
     if (in_header && EmptyListedHeader(line)) continue;
     platform::TextWriteLine(stored, line);
@@ -117,7 +120,7 @@ void AppendSignature(platform::TextFile& stored) {
   platform::TextWriteLine(stored, "---");
   std::string line;
   while (!platform::TextEof(sig)) {
-    platform::TextReadLine(sig, &line, kArticleLineCapacity);
+    platform::TextReadLine(sig, &line, kWholeLine);
     platform::TextWriteLine(stored, line);
   }
   FdClose(sig);
@@ -125,12 +128,63 @@ void AppendSignature(platform::TextFile& stored) {
 
 }  // namespace
 
+bool FilingIncomplete = false;
+
+bool ReadNewsgroups(std::string_view temp_path, std::string* value) {
+  platform::TextFile f;
+  FdAssign(f, temp_path);
+  if (!FdReset(f)) return false;
+  constexpr std::string_view kName = "newsgroups:";
+  int found = 0;
+  bool continuing = false;  // the line before was a Newsgroups line
+  std::string line;
+  while (!platform::TextEof(f)) {
+    platform::TextReadLine(f, &line, kWholeLine);
+    if (line.empty()) break;  // the end of the header block
+    if (line[0] == ' ' || line[0] == '\t') {
+      // A folded header line goes on with the one before.
+      if (continuing) *value += TrimBlanks(line);
+      continue;
+    }
+    continuing = line.size() >= kName.size() && LowerCase(line.substr(0, kName.size())) == kName;
+    if (!continuing) continue;
+    if (++found == 1) *value = TrimBlanks(line.substr(kName.size()));
+  }
+  platform::TextClose(f);
+  if (found > 1) {
+    ShowError("More than one Newsgroups line: article not filed.");
+    return false;
+  }
+  return true;
+}
+
 std::string FileArticle(std::string_view temp_path, std::string_view origin, EntryMode mode) {
   if (!FileExists(temp_path)) return Cut("No TempFile Found: " + std::string(temp_path), kStatusCapacity);
+  // The header table's values (for the header lines left out of the copies).
   PageArticle(temp_path, false, false, false);
-  std::string list = ExpandTemplate("%n");
-  if (list.empty()) return "No Newsgroups";
+  std::string list;
+  if (!ReadNewsgroups(temp_path, &list)) {
+    FilingIncomplete = true;
+    return "";
+  }
+  if (list.empty()) {
+    FilingIncomplete = true;
+    return "No Newsgroups";
+  }
+  // The new high numbers are written back into the active file at the end,
+  // under its lock: a lock that cannot be taken then would leave the
+  // articles filed under numbers the file never gets. It is tried first.
+  {
+    platform::FileLock lock;
+    int code = platform::LockExclusive(ActivePath(), &lock);
+    platform::Unlock(&lock);
+    if (!FdReport(static_cast<int16_t>(code), platform::LockPathFor(ActivePath()), kOpening)) {
+      FilingIncomplete = true;
+      return "";
+    }
+  }
   bool sign = origin == config::LOGNAME && ArticleSignature(mode, false) == SignatureSource::kFiling;
+  std::string news_root = ToDosPath(config::NEWS);
   std::string status;
   std::string_view rest = list;
   while (!rest.empty()) {
@@ -140,23 +194,55 @@ std::string FileArticle(std::string_view temp_path, std::string_view origin, Ent
     GroupEntry* group = GroupNamed(name);
     if (!group) {
       ShowError("Invalid Group: " + name);
+      FilingIncomplete = true;
+      continue;
+    }
+    // The Newsgroups line may have been edited after the group was chosen:
+    // a moderated group takes no article from here, whichever line names it.
+    if (TurnAwayModerated(*group)) {
+      FilingIncomplete = true;
       continue;
     }
     if (group->High == UINT32_MAX) {  // the group takes no more articles
       ShowError("No more article numbers in " + std::string(group->Name()) + ".");
+      FilingIncomplete = true;
       continue;
     }
+    std::string folder = GroupFolderPath(group->Name());
+    // A link inside the news tree is refused, by the batch sender too,
+    // which sends only what lies in the news folder itself.
+    if (platform::LinkBelow(news_root, folder)) {
+      // The whole path, as the file diagnostics show one.
+      ColorWrite(0, 0, kLightRed, 0, "Error: Not filed in " + std::string(group->Name()) + ": " + folder +
+                 " is reached through a symbolic link", kLineEnd);
+      FilingIncomplete = true;
+      continue;
+    }
+    // The copy is written under a temporary name in the group's folder and
+    // gets its number only once it is complete: a run that is stopped (or
+    // a full disk) never leaves part of an article under a number.
     platform::TextFile stored;
-    uint32_t number;
-    Created created = CreateStored(*group, stored, &number);
-    if (created == Created::kGroupFull) continue;  // the other groups are still filed
-    if (created == Created::kFailed) platform::Halt(0);
+    FdAssign(stored, folder + PathSeparator + ".filing");
+    // A copy that cannot be made is reported under the number it would get.
+    if (!FdReport(static_cast<int16_t>(platform::TextCreateUnique(stored)), ArticlePath(*group, group->High + 1),
+                  kRewriting))
+      platform::Halt(1);
+    std::string temp_copy = stored.name;
     CopyArticle(temp_path, stored);
     if (sign) AppendSignature(stored);
-    if (!FdClose(stored)) EndRun(stored.name);
+    if (!FdClose(stored)) EndRun(temp_copy);
+    uint32_t number;
+    Placed placed = PlaceStored(*group, temp_copy, &number);
+    if (placed == Placed::kGroupFull) {  // the other groups are still filed
+      platform::DeleteFile(temp_copy);
+      FilingIncomplete = true;
+      continue;
+    }
+    if (placed == Placed::kFailed) EndRun(temp_copy);
     group->High = number;
     ActiveChanged = true;
-    QueueArticle(group->Name(), stored.name, origin);
+    std::string stored_path = ArticlePath(*group, number);
+    QueueArticle(group->Name(), stored_path, origin);
     status = Cut("Posted: " + std::string(group->Name()) + " #" + ArticleNumberText(number), kStatusCapacity);
   }
   return status;

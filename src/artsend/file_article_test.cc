@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "artsend/sys_file.h"
 #include "news/active.h"
 #include "news/header_table.h"
 #include "support/news_site.h"
@@ -16,6 +17,8 @@ using testsupport::CapturedScreen;
 class FilingSite : public Site {
  public:
   explicit FilingSite(const std::string& newsgroups, const std::string& body = "Hello.\n") {
+    FilingIncomplete = false;
+    QueueingFailed = false;
     WriteFile("lib/news/active",
               "comp.sys.ibm;world;30;1;41\ncomp.sys.mac;world;30;0;0\nmisc.test;local;7;0;3\n"
               "news.announce;mod;30;0;0\n");
@@ -99,8 +102,12 @@ TEST(FileArticle, NewsgroupsList) {
        {"news/comp/sys/mac/1", "news/misc/test/4"}},
       {"Misc.Test", "", "Error: Invalid Group: Misc.Test\n", {}},
       {"misc.test,misc.test", "Posted: misc.test #5", "", {"news/misc/test/4", "news/misc/test/5"}},
-      // A moderated group named in the article is filed like any other.
-      {"news.announce", "Posted: news.announce #1", "", {"news/news/announce/1"}},
+      // A moderated group takes nothing from here, however the Newsgroups
+      // line came to name it (edited after the group was chosen); the other
+      // groups are still filed.
+      {"news.announce", "", "Warning: This board is moderated. No direct posting allowed.\n", {}},
+      {"misc.test,news.announce", "Posted: misc.test #4",
+       "Warning: This board is moderated. No direct posting allowed.\n", {"news/misc/test/4"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.newsgroups);
@@ -182,12 +189,77 @@ TEST(FileArticle, NothingToFile) {
     EXPECT_EQ(console.Text(), "");
     EXPECT_FALSE(ActiveChanged);
   }
-  // Newsgroups not listed in the header table: its value is not known.
+  // Newsgroups not listed in the header table: filing reads the line itself.
   FilingSite site("misc.test");
   site.WriteFile("lib/news/headers", "From:\nSubject:\n");
   ASSERT_TRUE(ReadHeaderSettings());
   CapturedScreen console;
-  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "No Newsgroups");
+  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
+}
+
+// The Newsgroups line is read whole, however long, with the lines folded
+// into it; a second Newsgroups line (an edited header block) files the
+// article nowhere, as the two lines say different things.
+TEST(FileArticle, TheWholeNewsgroupsLineAndOnlyOne) {
+  std::string hundred;
+  for (int i = 0; i < 150; ++i) hundred += i ? ",misc.test" : "misc.test";
+  ASSERT_GT(hundred.size(), 1300u);
+  {
+    FilingSite site(hundred);
+    CapturedScreen console;
+    EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: misc.test #153");
+    EXPECT_EQ(site.High("misc.test"), "153");
+    EXPECT_EQ(console.Text(), "");
+  }
+  {
+    FilingSite site("comp.sys.ibm,\n\tmisc.test,\n  comp.sys.mac");
+    CapturedScreen console;
+    EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: comp.sys.mac #1");
+    EXPECT_TRUE(site.Exists("news/comp/sys/ibm/42"));
+    EXPECT_TRUE(site.Exists("news/misc/test/4"));
+    EXPECT_EQ(console.Text(), "");
+  }
+  for (const char* second : {"Newsgroups: news.announce", "NEWSGROUPS: misc.test"}) {
+    SCOPED_TRACE(second);
+    FilingSite site(std::string("misc.test\n") + second);
+    CapturedScreen console;
+    EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "");
+    EXPECT_EQ(console.Text(), "Error: More than one Newsgroups line: article not filed.\n");
+    EXPECT_FALSE(site.Exists("news/misc/test/4"));
+    EXPECT_FALSE(ActiveChanged);
+    EXPECT_TRUE(FilingIncomplete);
+  }
+}
+
+// A group folder reached through a symbolic link inside the news tree is not
+// filed in (the batch sender would refuse to send from it); the other
+// groups are.
+TEST(FileArticle, AGroupFolderThatIsALinkIsRefused) {
+  FilingSite site("comp.sys.ibm,misc.test");
+  site.MakeDir("elsewhere/ibm");
+  std::filesystem::remove_all(site / "news/comp/sys/ibm");
+  std::filesystem::create_directory_symlink(site / "elsewhere/ibm", site / "news/comp/sys/ibm");
+  CapturedScreen console;
+  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
+  EXPECT_EQ(console.Text(), "Error: Not filed in comp.sys.ibm: " + site.root() +
+                                "/news/comp/sys/ibm is reached through a symbolic link\n");
+  EXPECT_TRUE(site.Names("elsewhere/ibm").empty());
+  EXPECT_EQ(site.High("comp.sys.ibm"), "41");
+  EXPECT_FALSE(site.Exists("spool/batch/ferret"));
+  EXPECT_TRUE(FilingIncomplete);
+}
+
+// The active file's lock is taken before anything is filed: without it the
+// raised numbers could not be saved, and nothing is filed or queued.
+TEST(FileArticle, NothingFiledWhenTheActiveLockCannotBeTaken) {
+  FilingSite site("comp.sys.ibm,misc.test");
+  site.MakeDir("lib/news/active.lock");
+  CapturedScreen console;
+  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "");
+  EXPECT_EQ(console.Text(), "Error: Access Denied: Opening " + site.root() + "/lib/news/active.lock\n");
+  EXPECT_EQ(site.Names("news/comp/sys/ibm"), std::vector<std::string>{});
+  EXPECT_EQ(site.Names("spool/batch"), std::vector<std::string>{});
+  EXPECT_FALSE(ActiveChanged);
 }
 
 // Only header lines of the header block with nothing after the colon are
@@ -204,6 +276,17 @@ TEST(FileArticle, EmptyListedHeadersAreDropped) {
   EXPECT_EQ(site.ReadFile("news/misc/test/4"),
             "Newsgroups: misc.test\nSummary:\nSender: joe\n\nKeywords:\n  Sender:  \n" +
                 long_line + "\n");
+}
+
+// A body line from an external editor is stored whole, however long.
+TEST(FileArticle, ABodyLinePastOneMebibyteIsStoredWhole) {
+  std::string line((3 << 20) / 2, 'x');
+  FilingSite site("misc.test", line + "\nlast\n");
+  config::AUTOSIG = false;
+  CapturedScreen console;
+  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
+  std::string stored = site.ReadFile("news/misc/test/4");
+  EXPECT_NE(stored.find("\n\n" + line + "\nlast\n"), std::string::npos) << stored.size();
 }
 
 TEST(FileArticle, SignatureOnlyWhenFilingAddsIt) {

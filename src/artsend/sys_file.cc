@@ -8,13 +8,11 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "platform/exit_chain.h"
+#include "platform/files.h"
 #include "platform/file_lock.h"
 #include "platform/text_file.h"
 
 namespace {
-
-constexpr size_t kSystemCapacity = 40;
-constexpr size_t kGroupListCapacity = 80;
 
 using Parts = std::array<std::string_view, kNameParts>;
 
@@ -39,7 +37,7 @@ bool PatternMatches(std::string_view pattern, const Parts& group) {
   return true;
 }
 
-[[noreturn]] void EndRun() { platform::Halt(0); }
+[[noreturn]] void EndRun() { platform::Halt(1); }
 
 // True for a system name that is a plain file name in the batch folder.
 bool IsBatchName(std::string_view name) {
@@ -51,26 +49,31 @@ bool IsBatchName(std::string_view name) {
   return true;
 }
 
-void AppendBatchLine(std::string_view system, const std::string& line) {
+// Adds the line to the system's batch file; false (after the message)
+// when it could not.
+bool AppendBatchLine(std::string_view system, const std::string& line) {
   std::string path = BatchPath(system);
   // The batch file's lock is held while the line is added: the program
   // that sends the batch files takes it too while it reads a batch file and
-  // empties it, so that no line is added in between and lost. Without a
-  // lock file (a folder this user may not write to) the append fails as
-  // well and reports why.
+  // empties it, so that no line is added in between and lost. A lock that
+  // cannot be taken (its file missing and not creatable, not a regular
+  // file, or held too long) means no line: the sender could empty the file
+  // under it.
   platform::FileLock lock;
-  platform::LockExclusive(path, &lock);
-  platform::TextFile f;
-  FdAssign(f, path);
-  // Created and appended to in one step: two postings queueing to a new
-  // batch file at the same time must not empty each other's line.
-  if (!FdReport(static_cast<int16_t>(platform::TextAppendOrCreate(f)), f.name, kAppending)) EndRun();
-  platform::TextWriteLine(f, line);
-  if (!FdClose(f)) EndRun();
+  int code = platform::LockExclusive(path, &lock);
+  if (!FdReport(static_cast<int16_t>(code), platform::LockPathFor(path), kOpening)) return false;
+  // The whole line or nothing, never through a link and only into a
+  // regular file; created and appended to in one step, so two postings
+  // queueing to a new batch file at the same time never empty each
+  // other's line.
+  code = platform::AppendWholeLine(path, line);
   platform::Unlock(&lock);
+  return FdReport(static_cast<int16_t>(code), path, kAppending);
 }
 
 }  // namespace
+
+bool QueueingFailed = false;
 
 std::string SysFilePath() { return ToDosPath(config::LIBDIR + "|news|sys"); }
 
@@ -81,8 +84,8 @@ std::string BatchPath(std::string_view system) {
 bool GroupMatches(std::string_view group, std::string_view group_list, std::string_view system,
                   std::string_view origin) {
   if (CompareNoCase(system, origin) == 1) return false;
-  std::string name = UpperCase(Cut(group, kMatchedCapacity));
-  std::string list = UpperCase(Cut(group_list, kMatchedCapacity));
+  std::string name = UpperCase(group);
+  std::string list = UpperCase(group_list);
   Parts parts = SplitParts(name, "");
   std::string_view rest = list;
   while (true) {
@@ -99,11 +102,11 @@ SysLine ParseSysLine(std::string_view line) {
   size_t colon = line.find(':');
   if (colon == std::string_view::npos) {
     parsed.kind = SysLine::kContinuation;
-    parsed.group_list = Cut(TrimBlanks(line), kGroupListCapacity);
+    parsed.group_list = TrimBlanks(line);
   } else {
     parsed.kind = SysLine::kEntry;
-    parsed.system = Cut(line.substr(0, colon), kSystemCapacity);
-    parsed.group_list = Cut(TrimBlanks(line.substr(colon + 1)), kGroupListCapacity);
+    parsed.system = std::string(line.substr(0, colon));
+    parsed.group_list = TrimBlanks(line.substr(colon + 1));
   }
   return parsed;
 }
@@ -133,7 +136,7 @@ void QueueArticle(std::string_view group, std::string_view article_path, std::st
   bool have_system = false;  // a continuation before any entry is skipped
   std::string line;
   while (!platform::TextEof(f)) {
-    platform::TextReadLine(f, &line, kTextCapacity);
+    platform::TextReadLine(f, &line, kWholeLine);
     SysLine parsed = ParseSysLine(line);
     if (parsed.kind == SysLine::kComment) continue;
     if (parsed.kind == SysLine::kEntry) {
@@ -145,7 +148,10 @@ void QueueArticle(std::string_view group, std::string_view article_path, std::st
       if (!have_system) ShowError("Not a system name in the sys file: \"" + system + "\"");
     }
     if (!have_system) continue;
-    if (GroupMatches(group, parsed.group_list, system, origin)) AppendBatchLine(system, batch_line);
+    // A neighbour whose batch file takes no line is reported and the
+    // others still get theirs; the run ends with the failure status.
+    if (GroupMatches(group, parsed.group_list, system, origin) && !AppendBatchLine(system, batch_line))
+      QueueingFailed = true;
   }
   if (!FdClose(f)) EndRun();
 }

@@ -21,8 +21,6 @@
 // Parts of a name or pattern that take part in matching; further parts are
 // not compared.
 constexpr int kNameParts = 10;
-// Characters of a group name and of a group list that take part in matching.
-constexpr size_t kMatchedCapacity = 60;
 
 std::string SysFilePath();
 // The batch file of a neighbour.
@@ -37,8 +35,8 @@ bool GroupMatches(std::string_view group, std::string_view group_list, std::stri
 // One line of the sys file.
 struct SysLine {
   enum Kind { kComment, kEntry, kContinuation } kind = kComment;
-  std::string system;      // for an entry: the text before the first ":", at most 40 characters
-  std::string group_list;  // blanks removed at both ends, at most 80 characters
+  std::string system;      // for an entry: the text before the first ":", whole
+  std::string group_list;  // blanks removed at both ends, whole
 };
 SysLine ParseSysLine(std::string_view line);
 
@@ -50,6 +48,9 @@ std::string WithServerAlias(std::string_view article_path);
 
 // Appends the article path to the batch file of every neighbour that the
 // sys file selects for the group. Without a sys file it says that the
-// article stays local. A sys or batch file that cannot be opened, created
-// or closed is reported and ends the program with exit code 0.
+// article stays local. A sys file that cannot be opened or closed is
+// reported and ends the program with exit code 1. A batch file that takes
+// no line (its lock not taken, not a regular file, a full disk) is reported
+// and sets QueueingFailed; the other neighbours still get theirs.
+extern bool QueueingFailed;
 void QueueArticle(std::string_view group, std::string_view article_path, std::string_view origin);

@@ -2,6 +2,11 @@
 
 #include "support/news_site.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
 namespace {
 
 using news_test::Site;
@@ -42,11 +47,13 @@ TEST(GroupMatches, Patterns) {
       {"comp.sys.ibm", "all", "marmot", false},
       {"comp.sys.ibm", "all", "MARMOT", false},
       {"comp.sys.ibm", "all", "marmots", true},
-      // Only the first 60 characters of the list are matched.
+      // The whole list is matched, however long, and the whole name.
       {"comp.sys.ibm", "a123456789.b,c123456789.d,e123456789.f,g123456789.h,i12345678,comp",
+       "ferret", true},
+      {"comp.sys.ibm", "a123456789.b,c123456789.d,e123456789.f,g123456789.h,i12345678,comp.sys.mac",
        "ferret", false},
-      {"comp.sys.ibm", "a123456789.b,c123456789.d,e123456789.f,g123456789.h,i12,comp", "ferret",
-       true},
+      {"a123456789.b123456789.c123456789.d123456789.e123456789.f123456789.x", "a123456789.b123456789."
+       "c123456789.d123456789.e123456789.f123456789.y", "ferret", false},
       // Names and patterns match on their first ten parts.
       {"a.b.c.d.e.f.g.h.i.j.k", "a.b.c.d.e.f.g.h.i.j", "ferret", true},
       {"a.b.c.d.e.f.g.h.i.j.k", "a.b.c.d.e.f.g.h.i.j.x", "ferret", true},
@@ -141,17 +148,86 @@ TEST(QueueArticle, WithoutSysFileTheArticleStaysLocal) {
   EXPECT_FALSE(site.Exists("spool/batch"));
 }
 
-// A batch file that cannot be made ends the program with exit code 0.
-TEST(QueueArticleDeathTest, BatchFolderMissingEndsTheRun) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// A sys file line is read whole: a group list past 80 characters still
+// names its last groups.
+TEST(QueueArticle, LongGroupListsAreReadWhole) {
   Site site;
+  CapturedScreen console;
+  site.MakeDir("spool/batch");
+  std::string list;
+  for (int i = 0; i < 20; ++i) list += "alt.group" + std::to_string(i) + ",";
+  site.WriteFile("lib/news/sys", "ferret:" + list + "comp.sys.ibm\n");
+  QueueArticle("comp.sys.ibm", "/site/news/comp/sys/ibm/18", "marmot");
+  EXPECT_EQ(site.ReadFile("spool/batch/ferret"), "/site/news/comp/sys/ibm/18\n");
+}
+
+// A batch file (or its lock) that is no regular file of the batch folder
+// takes no line: a link is not followed (its target stays as it was), a
+// FIFO or a folder is not written to, and neither is a file whose lock
+// cannot be taken. That neighbour's failure is reported and the other
+// neighbours still get their line; the run is marked as failed.
+TEST(QueueArticle, ABatchFileThatTakesNoLineLeavesTheOthersQueued) {
+  struct Case {
+    const char* what;
+    std::function<void(Site&)> spoil;
+    const char* error;  // the line, with {} for the site's folder
+  } cases[] = {
+      {"a link to a file elsewhere", [](Site& s) {
+         symlink((s / "secret").c_str(), (s / "spool/batch/ferret").c_str());
+       }, "Error: Access Denied: Appending {}/spool/batch/ferret\n"},
+      {"a FIFO", [](Site& s) { mkfifo((s / "spool/batch/ferret").c_str(), 0666); },
+       "Error: Access Denied: Appending {}/spool/batch/ferret\n"},
+      {"a folder", [](Site& s) { s.MakeDir("spool/batch/ferret"); },
+       "Error: Access Denied: Appending {}/spool/batch/ferret\n"},
+      {"a lock that is a folder", [](Site& s) { s.MakeDir("spool/batch/ferret.lock"); },
+       "Error: Access Denied: Opening {}/spool/batch/ferret.lock\n"},
+      {"a lock that is a FIFO", [](Site& s) { mkfifo((s / "spool/batch/ferret.lock").c_str(), 0666); },
+       "Error: Access Denied: Opening {}/spool/batch/ferret.lock\n"},
+      {"a lock that is a link", [](Site& s) {
+         symlink((s / "secret").c_str(), (s / "spool/batch/ferret.lock").c_str());
+       }, "Error: Access Denied: Opening {}/spool/batch/ferret.lock\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    site.MakeDir("spool/batch");
+    site.WriteFile("secret", "root only\n");
+    site.WriteFile("lib/news/sys", "ferret:all\ngnu:comp\n");
+    c.spoil(site);
+    QueueingFailed = false;
+    CapturedScreen console;
+    QueueArticle("comp.sys.ibm", "/n/comp/sys/ibm/18", "marmot");
+    std::string error = c.error;
+    error.replace(error.find("{}"), 2, site.root());
+    EXPECT_EQ(console.Text(), error);
+    EXPECT_EQ(site.ReadFile("spool/batch/gnu"), "/n/comp/sys/ibm/18\n");
+    EXPECT_EQ(site.ReadFile("secret"), "root only\n");
+    EXPECT_TRUE(QueueingFailed);
+  }
+  // A missing batch folder: every neighbour is reported, nothing ends early.
+  Site site;
+  site.WriteFile("lib/news/sys", "ferret:all\ngnu:comp\n");
+  QueueingFailed = false;
+  CapturedScreen console;
+  QueueArticle("comp.sys.ibm", "/n/comp/sys/ibm/18", "marmot");
+  EXPECT_EQ(console.Text(), "Error: Path Not Found: Opening " + site.root() + "/spool/batch/ferret.lock\n" +
+                                "Error: Path Not Found: Opening " + site.root() + "/spool/batch/gnu.lock\n");
+  EXPECT_TRUE(QueueingFailed);
+}
+
+// A line is added whole or not at all. A batch file whose last line has no
+// line end (left by a program that stopped while writing it) keeps it as a
+// line of its own: the new path is never glued to it.
+TEST(QueueArticle, ALineIsNeverGluedToAnUnfinishedOne) {
+  Site site;
+  site.MakeDir("spool/batch");
   site.WriteFile("lib/news/sys", "ferret:all\n");
-  EXPECT_EXIT(
-      {
-        CapturedScreen console;
-        QueueArticle("comp.sys.ibm", "/n/comp/sys/ibm/18", "marmot");
-      },
-      ::testing::ExitedWithCode(0), "");
+  site.WriteFile("spool/batch/ferret", "/n/comp/sys/ibm/17\n/sr");
+  QueueingFailed = false;
+  CapturedScreen console;
+  QueueArticle("comp.sys.ibm", "/n/comp/sys/ibm/18", "marmot");
+  EXPECT_EQ(site.ReadFile("spool/batch/ferret"), "/n/comp/sys/ibm/17\n/sr\n/n/comp/sys/ibm/18\n");
+  EXPECT_FALSE(QueueingFailed);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "artsend/file_article.h"
 #include "artsend/message_buffer.h"
+#include "artsend/sys_file.h"
 #include "common/config.h"
 #include "common/console.h"
 #include "common/date_line.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     Say(status);
   } else {
     ShowError("unknown command");
+    platform::Halt(2);
   }
-  platform::Halt(0);
+  platform::Halt(FilingIncomplete || QueueingFailed ? 1 : 0);
 }
