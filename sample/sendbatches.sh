@@ -13,7 +13,12 @@
 #     while the batch is built and no line is lost when the file is emptied;
 #   - builds one rnews batch: for every listed article that still exists,
 #     a line "#! rnews <bytes>" and the article; an article listed twice is
-#     sent once, and a path outside the site's news folder is not sent;
+#     sent once. A path outside the site's news folder, an article reached
+#     through a symbolic link at any level below it (artsend refuses those
+#     too) and a last line without its line end (cut short) are not sent,
+#     each named in a message, and the run ends with status 1. Each article
+#     is opened once and read from what was opened; the batch file and its
+#     lock are used only when they are regular files, never through a link;
 #   - queues the batch with Taylor's uux as standard input of "rnews" on the
 #     neighbour (uux -p -r -z <system>!rnews), to go at the next call;
 #   - empties the batch file only when uux succeeded. On any failure the
@@ -56,7 +61,7 @@ while [ $# -gt 0 ]; do
 done
 UUX=${UUX:-uux}
 
-for tool in flock realpath awk xargs; do
+for tool in flock realpath awk stat readlink timeout; do
   command -v "$tool" > /dev/null 2>&1 || { echo "$me: $tool is missing" >&2; exit 2; }
 done
 
@@ -118,6 +123,12 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
+# True when the path names a regular file itself: not a symbolic link, not a
+# FIFO, a device or a folder.
+plain_file() {
+  [ -f "$1" ] && [ ! -L "$1" ]
+}
+
 # Sends the batch file of one system; returns non-zero when it failed.
 send_batch() {
   system=$1
@@ -127,32 +138,94 @@ send_batch() {
       echo "$me: $system: not a UUCP system name, batch file not sent" >&2
       return 1 ;;
   esac
+  if [ -L "$batch" ] || { [ -e "$batch" ] && [ ! -f "$batch" ]; }; then
+    echo "$me: $system: $batch is not a regular file (a link, a FIFO or a folder), not sent" >&2
+    return 1
+  fi
   [ -f "$batch" ] || { echo "$system: no batch file"; return 0; }
   # The lock is held on descriptor 9 until the subshell ends.
   (
     # Opened for reading, as artsend opens it: the lock file may belong to
-    # another user. Never through a symbolic link (artsend refuses one too).
-    if [ -L "$batch.lock" ]; then
-      echo "$me: $system: $batch.lock is a symbolic link, not sent" >&2
-      exit 1
+    # another user. Only a regular file: never through a symbolic link, and
+    # never a FIFO or a folder (opening a FIFO would wait for ever, before
+    # the time limit of the lock applies).
+    if [ -e "$batch.lock" ] || [ -L "$batch.lock" ]; then
+      plain_file "$batch.lock" || {
+        echo "$me: $system: $batch.lock is not a regular file (a link, a FIFO or a folder), not sent" >&2
+        exit 1
+      }
+    else
+      # Made as artsend makes it: with the batch file's permissions and
+      # readable by every user, so that every poster can take the lock.
+      (umask 077 && set -C && : > "$batch.lock") 2> /dev/null &&
+        chmod --reference="$batch" -- "$batch.lock" && chmod a+r -- "$batch.lock"
+      plain_file "$batch.lock" || { echo "$me: $system: cannot make $batch.lock, not sent" >&2; exit 1; }
     fi
-    [ -e "$batch.lock" ] || : >> "$batch.lock"
     exec 9< "$batch.lock" || { echo "$me: $system: cannot open $batch.lock" >&2; exit 1; }
     flock -x -w 60 9 || { echo "$me: $system: $batch is locked by another program, not sent" >&2; exit 1; }
-    listed=$(awk '{ sub(/\r$/, "") } $0 != "" { n++ } END { print n + 0 }' "$batch") || exit 1
-    # The listed articles that exist, each once, by their real path.
-    to_host_paths < "$batch" | xargs -r -d '\n' realpath -e -q -- > "$work/found" 2> /dev/null
-    awk -v root="${newsroot%/}/" -v me="$me" -v sys="$system" '
-      substr($0, 1, length(root)) != root {
-        print me ": " sys ": " $0 " is not in the news folder, not sent" > "/dev/stderr"
-        next
-      }
-      !seen[$0]++' "$work/found" > "$work/articles" || exit 1
+    # The batch file is opened once, on descriptor 8, and read and emptied
+    # through that descriptor: it must be the regular file of the batch
+    # folder itself (the entry's own inode), never a file a link leads to,
+    # even one put in its place after the check above.
+    exec 8< "$batch" || { echo "$me: $system: cannot open $batch" >&2; exit 1; }
+    [ -f /proc/self/fd/8 ] && [ "$(stat -c %d:%i -- "$batch")" = "$(stat -L -c %d:%i /proc/self/fd/8)" ] || {
+      echo "$me: $system: $batch is not a regular file (a link, a FIFO or a folder), not sent" >&2
+      exit 1
+    }
+    cat <&8 > "$work/lines" || exit 1
+    refused=0
+    # A last line without its line end was cut short while it was written:
+    # it names no article and is not sent.
+    if [ -s "$work/lines" ] && [ "$(tail -c 1 "$work/lines" | wc -l)" -eq 0 ]; then
+      fragment=$(tail -n 1 "$work/lines")
+      echo "$me: $system: the last line of $batch has no line end, not sent: $fragment" >&2
+      refused=1
+      sed '$d' "$work/lines" > "$work/complete" && mv -f -- "$work/complete" "$work/lines"
+    fi
+    listed=$(awk '{ sub(/\r$/, "") } $0 != "" { n++ } END { print n + 0 }' "$work/lines") || exit 1
+    # Each listed path as its place below the news folder, each once. A path
+    # that leads elsewhere (or through "." or "..") is not sent.
+    to_host_paths < "$work/lines" |
+      awk -v dir="${newsdir%/}/" -v root="${newsroot%/}/" -v me="$me" -v sys="$system" '
+        {
+          rel = ""
+          if (substr($0, 1, length(dir)) == dir) rel = substr($0, length(dir) + 1)
+          else if (substr($0, 1, length(root)) == root) rel = substr($0, length(root) + 1)
+          if (rel == "" || rel ~ /^\// || rel ~ /\/\// || ("/" rel "/") ~ /\/\.\.?\//) {
+            print me ": " sys ": " $0 " is not in the news folder, not sent" > "/dev/stderr"
+            refused = 1
+            next
+          }
+          if (!seen[rel]++) print rel
+        }
+        END { exit refused }' > "$work/articles" || refused=1
     : > "$work/batch"
     count=0
-    while IFS= read -r article; do
-      [ -f "$article" ] || continue
-      cat -- "$article" > "$work/article" 2> /dev/null || {
+    while IFS= read -r rel; do
+      article=${newsroot%/}/$rel
+      if [ ! -e "$article" ] && [ ! -L "$article" ]; then
+        echo "$me: $system: $article is not there any more, not sent" >&2
+        continue
+      fi
+      # Opened once and read from what was opened. The file opened must lie
+      # at exactly this place in the news folder: the kernel's name for it
+      # tells whether a link at any level led elsewhere (also one put in
+      # place after the check); a FIFO is bounded by the time limit.
+      if plain_file "$article"; then
+        timeout 30 sh -c '
+          exec 7< "$1" || exit 3
+          [ -f /proc/self/fd/7 ] && [ "$(readlink /proc/self/fd/7)" = "$1" ] || exit 4
+          exec cat <&7' sh "$article" > "$work/article" 2> /dev/null
+        read_status=$?
+      else
+        read_status=4
+      fi
+      if [ "$read_status" -eq 4 ] || [ "$read_status" -eq 124 ]; then
+        echo "$me: $system: $article is reached through a symbolic link or is not a regular file, not sent" >&2
+        refused=1
+        continue
+      fi
+      [ "$read_status" -eq 0 ] || {
         echo "$me: $system: cannot read $article, batch file not sent" >&2
         exit 1
       }
@@ -172,16 +245,22 @@ send_batch() {
         exit 1
       fi
     fi
-    # Emptied in place: the file keeps its owner and rights.
-    : > "$batch" || { echo "$me: $system: cannot empty $batch" >&2; exit 1; }
+    # Emptied in place, through the descriptor it was read from: the file
+    # keeps its owner and rights, and no link can lead the emptying elsewhere.
+    : > /proc/self/fd/8 || { echo "$me: $system: cannot empty $batch" >&2; exit 1; }
     if [ "$count" -gt 0 ]; then
       bytes=$(($(wc -c < "$work/batch")))
       echo "$system: $count of $listed listed articles queued for $system!rnews ($bytes bytes)"
-    elif [ "$listed" -gt 0 ]; then
+    elif [ "$listed" -gt 0 ] && [ "$refused" -eq 0 ]; then
       echo "$system: none of the $listed listed articles is there any more; batch file emptied"
+    elif [ "$listed" -gt 0 ]; then
+      echo "$system: none of the $listed listed articles was sent; batch file emptied"
     else
       echo "$system: nothing to send"
     fi
+    # Listed articles that were refused (named above) are not sent again:
+    # the run says so with its status.
+    exit "$refused"
   )
 }
 

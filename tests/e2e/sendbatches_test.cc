@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@ namespace {
 using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::TempDir;
+namespace fs = std::filesystem;
 
 // The rnews batch of articles: "#! rnews <bytes>" and the article, each.
 std::string RnewsBatch(const std::vector<std::string>& articles) {
@@ -79,7 +82,8 @@ TEST(SendBatches, BuildsOneRnewsBatchOfTheListedArticles) {
                                            "\n" + site.Article(7) + "\n" + site.path() + "/secret\n" +
                                            site.path() + "/news/../secret\n\n" + "E:\\news\\comp\\sys\\ibm\\2\n");
   RunResult run = site.Send({"-I", "/srv/uucp/config"});
-  EXPECT_EQ(run.exit_code, 0) << run.output;
+  // Paths it did not send (and empties away) are named, and the status says so.
+  EXPECT_EQ(run.exit_code, 1) << run.output;
   EXPECT_EQ(site.ReadFile("job.ferret!rnews"), RnewsBatch({kFirst, kSecond}));
   EXPECT_EQ(site.ReadFile("uux.args"), "-I /srv/uucp/config -p -r -z ferret!rnews\n");
   EXPECT_EQ(site.ReadFile("spool/batch/ferret"), "");
@@ -88,6 +92,91 @@ TEST(SendBatches, BuildsOneRnewsBatchOfTheListedArticles) {
       << run.output;
   EXPECT_NE(run.output.find(site.path() + "/secret is not in the news folder, not sent"), std::string::npos)
       << run.output;
+  EXPECT_NE(run.output.find(site.path() + "/news/../secret is not in the news folder, not sent"), std::string::npos)
+      << run.output;
+}
+
+// Nothing outside the news folder is ever sent or emptied: a batch file or a
+// lock that is a link (to a file of root's, say) or no regular file is not
+// used at all, and an article reached through a link at any level below
+// the news folder is refused by name (artsend refuses to file through one).
+// No case hangs, and each ends with status 1.
+TEST(SendBatches, LinksAndOddFilesAreNeverFollowed) {
+  struct Case {
+    const char* what;
+    std::function<void(SenderSite&)> spoil;
+    const char* message;
+    bool batch_kept;  // else emptied, the first article sent
+  } cases[] = {
+      {"the batch file a link", [](SenderSite& s) {
+         s.WriteFile("secret", s.Article(1) + "\n");
+         unlink((s / "spool/batch/ferret").c_str());
+         symlink((s / "secret").c_str(), (s / "spool/batch/ferret").c_str());
+       }, "is not a regular file", true},
+      {"the lock a FIFO", [](SenderSite& s) { mkfifo((s / "spool/batch/ferret.lock").c_str(), 0666); },
+       "ferret.lock is not a regular file", true},
+      {"the lock a folder", [](SenderSite& s) { s.MakeDir("spool/batch/ferret.lock"); },
+       "ferret.lock is not a regular file", true},
+      {"the lock a link", [](SenderSite& s) {
+         symlink((s / "secret").c_str(), (s / "spool/batch/ferret.lock").c_str());
+       }, "ferret.lock is not a regular file", true},
+      {"an article a link to a secret", [](SenderSite& s) {
+         unlink(s.Article(2).c_str());
+         symlink((s / "secret").c_str(), s.Article(2).c_str());
+       }, "/news/comp/sys/ibm/2 is reached through a symbolic link", false},
+      {"a group folder a link", [](SenderSite& s) {
+         s.MakeDir("elsewhere/sys/ibm");
+         s.WriteFile("elsewhere/sys/ibm/2", "secret\n");
+         s.WriteFile("news/comp/sys/ibm/3", "also\n");
+         fs::rename(s / "news/comp/sys", s / "moved");
+         fs::create_directory_symlink(s / "elsewhere/sys", s / "news/comp/sys");
+         s.MakeDir("news/comp/real/ibm");
+       }, "/news/comp/sys/ibm/2 is reached through a symbolic link", false},
+      {"a last line cut short", [](SenderSite& s) {
+         s.WriteFile("spool/batch/ferret", s.Article(1) + "\n" + s.Article(2));
+       }, "the last line of " , false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SenderSite site;
+    site.WriteFile("secret", "root only\n");
+    site.WriteFile("spool/batch/ferret", site.Article(1) + "\n" + site.Article(2) + "\n");
+    site.WriteFile("spool/batch/gnu", site.Article(1) + "\n");
+    c.spoil(site);
+    if (std::string(c.what) == "a group folder a link") {
+      // The articles that still lie in the real tree are listed where they lie.
+      site.WriteFile("news/comp/real/ibm/1", kFirst);
+      site.WriteFile("spool/batch/ferret", site.path() + "/news/comp/real/ibm/1\n" + site.Article(2) + "\n");
+      site.WriteFile("spool/batch/gnu", site.path() + "/news/comp/real/ibm/1\n");
+    }
+    std::string batch_before = site.ReadFile("secret");
+    RunResult run = site.Send();
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(site.ReadFile("secret"), batch_before);
+    EXPECT_EQ(site.ReadFile("job.gnu!rnews"), RnewsBatch({kFirst}));  // the other neighbour is sent
+    if (c.batch_kept) {
+      EXPECT_FALSE(site.Exists("job.ferret!rnews")) << run.output;
+    } else {
+      EXPECT_EQ(site.ReadFile("job.ferret!rnews"), RnewsBatch({kFirst})) << run.output;
+      EXPECT_EQ(site.ReadFile("spool/batch/ferret"), "");
+    }
+  }
+}
+
+// A lock file the sender makes serves every poster: it has the batch file's
+// permissions and is readable by all, whatever the sender's umask.
+TEST(SendBatches, ALockFileItMakesIsReadableByAll) {
+  SenderSite site;
+  site.WriteFile("spool/batch/ferret", site.Article(1) + "\n");
+  chmod((site / "spool/batch/ferret").c_str(), 0664);
+  RunOptions o = site.SendOptions({});
+  o.args = {"-c", "umask 077; exec /bin/sh \"$0\"", SENDBATCHES};
+  RunResult run = testsupport::RunProgram("/bin/sh", o);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  struct stat st;
+  ASSERT_EQ(stat((site / "spool/batch/ferret.lock").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
 }
 
 // Every neighbour's batch file is its own job; only the systems named when
