@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +114,51 @@ TEST(FilingFaults, ABatchLineGoesWholeOrNotAtAll) {
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(s.Read("spool/batch/ferret"),
             earlier + s.At("news/comp/sys/ibm/19") + "\n" + s.At("news/misc/test/2") + "\n");
+}
+
+// A batch file's lock held by a long send: the poster waits for it, but a
+// termination signal ends the wait (and the program) at once instead of
+// when the lock frees; what was filed stays filed and saved.
+TEST(FilingFaults, ASignalEndsTheWaitForABatchLock) {
+  SampleSite s;
+  s.WriteFile("site/spool/uucp/tmp/posttemp", Article(100));
+  s.WriteFile("site/spool/batch/ferret.lock", "");
+  int held = open(s.At("spool/batch/ferret.lock").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  std::string driver = testsupport::ProgramPath("artsend_file");
+  std::string temp = s.At("spool/uucp/tmp/posttemp");
+  std::string drello = "DRELLO=" + s.site();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(s.site().c_str()) != 0) _exit(125);
+    char* envp[] = {drello.data(), nullptr};
+    execle(driver.c_str(), driver.c_str(), "file", temp.c_str(), nullptr, envp);
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  // Waiting for the lock once the copy in comp.sys.ibm is stored.
+  for (int i = 0; i < 500 && !s.Exists("site/news/comp/sys/ibm/18"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(pid, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 1000 && ended == 0; ++i) {
+    ended = waitpid(pid, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  bool ended_while_locked = ended == pid;
+  close(held);  // lets a program that still waits go on
+  if (!ended_while_locked) waitpid(pid, &status, 0);
+  EXPECT_TRUE(ended_while_locked) << "the signal waited for the lock";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << status;
+  EXPECT_TRUE(s.Exists("site/news/comp/sys/ibm/18"));
+  EXPECT_NE(s.Read("lib/news/active").find("comp.sys.ibm;world;30;1;18\n"), std::string::npos);
 }
 
 // Thirty filings of a 50 MB cross-post, each killed at a random moment: no
