@@ -38,7 +38,8 @@ SystemsEntry ParseSystemsLine(std::string_view line) {
 bool ReadSystemsEntry(platform::TextFile& file, SystemsEntry* entry) {
   std::string line;
   while (!platform::TextEof(file)) {
-    platform::TextReadLine(file, &line, kTextCapacity);
+    // Whole: a long chat script (a long password) is never cut.
+    platform::TextReadLine(file, &line, kWholeLine);
     if (IsSystemsComment(line)) continue;
     *entry = ParseSystemsLine(line);
     return true;

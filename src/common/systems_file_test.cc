@@ -73,4 +73,21 @@ TEST(SystemsFile, ReadsEverySystemLineWhateverTheLineEnds) {
   }
 }
 
+// A line is read whole: a chat script with a 400-character password keeps
+// every character of it.
+TEST(SystemsFile, LongLinesAreReadWhole) {
+  TempDir dir;
+  std::string password(400, 'p');
+  dir.WriteFile("L.sys", "ferret Any HAYES 19200 ATDT1 ogin: marmots ssword: " + password + "\ngnu Any DIRECT 9600 x\n");
+  platform::TextFile file;
+  file.name = dir / "L.sys";
+  ASSERT_EQ(platform::TextReset(file), 0);
+  SystemsEntry entry;
+  ASSERT_TRUE(ReadSystemsEntry(file, &entry));
+  EXPECT_EQ(entry.chat, "ogin: marmots ssword: " + password);
+  ASSERT_TRUE(ReadSystemsEntry(file, &entry));
+  EXPECT_EQ(entry.name, "gnu");
+  platform::TextClose(file);
+}
+
 }  // namespace

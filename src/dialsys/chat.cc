@@ -22,6 +22,12 @@ constexpr unsigned char kEscape = 27;
 
 ChatPair TakeChatPair(std::string_view* rest) {
   ChatPair pair;
+  if (rest->find(' ') == std::string_view::npos) {
+    pair.expect = std::string(*rest);
+    pair.has_send = false;
+    rest->remove_prefix(rest->size());
+    return pair;
+  }
   pair.expect = TakeSystemsField(rest);
   size_t blank = rest->find(' ');
   pair.send = std::string(rest->substr(0, blank));

@@ -7,12 +7,14 @@
 #include <string_view>
 
 // The next expect and send words of a chat script; *rest keeps what follows.
-// The expect word is the text before the first blank (empty when no blank is
-// left, so the last word of an odd count is a send word); the send word runs
-// to the next blank, or is all the rest.
+// The expect word is the text before the first blank; the send word runs to
+// the next blank, or is all the rest. The last word of an odd count is an
+// expect word with nothing to send (has_send false): a prompt the script
+// waits for before the transfer program starts, never text sent as a login.
 struct ChatPair {
   std::string expect;
   std::string send;
+  bool has_send = true;
 };
 ChatPair TakeChatPair(std::string_view* rest);
 

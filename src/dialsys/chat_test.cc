@@ -5,12 +5,15 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/config.h"
+#include "dialsys/dial.h"
 #include "platform/keyboard.h"
 #include "platform/serial.h"
 #include "support/test_support.h"
@@ -83,22 +86,23 @@ TEST(ChatWords, TranslateChatEscapes) {
 TEST(ChatWords, PairsTakeTheScriptTwoWordsAtATime) {
   struct Case {
     const char* script;
-    std::vector<std::string> want;  // expect|send for each pair
+    std::vector<std::string> want;  // expect|send for each pair; expect alone with nothing to send
   } cases[] = {
       {"ogin: uucp ssword: secret", {"ogin:|uucp", "ssword:|secret"}},
-      {"ogin: uucp ssword:", {"ogin:|uucp", "|ssword:"}},  // odd: the last word is sent
-      {"single", {"|single"}},
+      // Odd: the last word is expected, and nothing is sent after it.
+      {"ogin: uucp ssword:", {"ogin:|uucp", "ssword:"}},
+      {"single", {"single"}},
       {"\"\" \\r\\c ogin: nuucp", {"\"\"|\\r\\c", "ogin:|nuucp"}},
-      {"a  b", {"a|", "|b"}},                               // two blanks: an empty send word
+      {"a  b", {"a|", "b"}},                                // two blanks: an empty send word
       {"ogin: uucp ", {"ogin:|uucp"}},
-      {"ogin: <CR> word: x y", {"ogin:|<CR>", "word:|x", "|y"}},
+      {"ogin: <CR> word: x y", {"ogin:|<CR>", "word:|x", "y"}},
   };
   for (const Case& c : cases) {
     std::string_view rest = c.script;
     std::vector<std::string> got;
     while (!rest.empty() && got.size() < 10) {
       ChatPair p = TakeChatPair(&rest);
-      got.push_back(p.expect + "|" + p.send);
+      got.push_back(p.has_send ? p.expect + "|" + p.send : p.expect);
     }
     EXPECT_EQ(got, c.want) << c.script;
   }
@@ -171,6 +175,53 @@ TEST_F(ChatTest, TimeoutEndsAWaitEvenWhileTextKeepsComing) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(ExpectText(0, "never", false));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+}
+
+// Receiving keeps up with the line: a login banner of 1,200 characters
+// (which the line brings in well under the timeout) does not hide the
+// prompt after it.
+TEST_F(ChatTest, ALongBannerDoesNotHideThePrompt) {
+  config::TIMEOUT = 5;
+  std::string banner;
+  while (banner.size() < 1200) banner += "Welcome to ferret, a site of the network. ";
+  Peer(banner + "\r\nlogin: ");
+  EXPECT_TRUE(ExpectText(0, "ogin:", false));
+}
+
+// A modem that keeps talking does not hold the modem echo of -x1 for ever:
+// the echo shows a bounded part of it, and Esc ends it at once.
+TEST_F(ChatTest, TheModemEchoIsBoundedAndEscEndsIt) {
+  for (bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Esc pressed" : "no key");
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> written{0};
+    std::thread talker([&] {
+      std::string chunk(256, 'x');
+      while (!stop && written < 200000) {
+        pollfd p = {master_, POLLOUT, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        ssize_t n = write(master_, chunk.data(), chunk.size());
+        if (n > 0) written += static_cast<size_t>(n);
+      }
+    });
+    platform::FeedKeysForTest(escape ? "\x1b" : "");
+    config::OINIT = "ATE1";
+    std::string shown;
+    {
+      CapturedScreen screen;
+      ResetModem(0, 9600, "DIRECT", true);
+      shown = screen.Text();
+    }
+    bool still_talking = written < 200000;
+    stop = true;
+    talker.join();
+    EXPECT_TRUE(still_talking) << "the echo lasted until the modem stopped";
+    size_t echoed = static_cast<size_t>(std::count(shown.begin(), shown.end(), 'x'));
+    EXPECT_LE(echoed, 2048u);
+    if (escape) EXPECT_EQ(echoed, 0u);
+    Sent();
+  }
+  config::OINIT = "";
 }
 
 TEST_F(ChatTest, EscapeEndsTheWaitOtherKeysDoNot) {

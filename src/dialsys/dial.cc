@@ -1,5 +1,7 @@
 #include "dialsys/dial.h"
 
+#include <chrono>
+
 #include "common/config.h"
 #include "common/console.h"
 #include "common/fdlib.h"
@@ -7,6 +9,7 @@
 #include "common/text.h"
 #include "dialsys/chat.h"
 #include "platform/exit_chain.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/serial.h"
 
@@ -18,10 +21,30 @@ constexpr int kCarriageReturnRounds = 10;
 
 void Write(std::string_view text) { platform::Write(text); }
 
-// Shows what the modem answered, without reading anything into it.
+// The most a modem's answer is shown: a modem that keeps talking (a line
+// with noise, a modem in a loop) must not hold the dialler for ever.
+constexpr size_t kEchoCharacters = 2048;
+constexpr int kEchoMs = 5000;
+constexpr unsigned char kEscape = 27;
+
+// Shows what the modem answered, without reading anything into it: what
+// has arrived, at most kEchoCharacters and for at most kEchoMs; Esc ends it.
 void ModemEcho(int port) {
   platform::TextColor(kLightGreen);
-  while (platform::CharWaiting(port)) Write(std::string(1, platform::ReceiveChar(port)));
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEchoMs / platform::SerialWaitDivisor());
+  std::string shown;
+  for (size_t count = 0; count < kEchoCharacters && platform::CharWaiting(port); ++count) {
+    if (std::chrono::steady_clock::now() >= end) break;
+    if (platform::KeyPressed() && platform::ReadKey() == kEscape) break;
+    shown += platform::ReceiveChar(port);
+    // Shown a line's worth at a time: a character at a time would cost a
+    // screen write for each.
+    if (shown.size() >= 64) {
+      Write(shown);
+      shown.clear();
+    }
+  }
+  Write(shown);
   platform::TextColor(kWhite);
   NewLine();
 }
@@ -136,6 +159,7 @@ bool DialSystem(const SystemsEntry& entry, bool verbose) {
       platform::PulseDtr(port);
       return false;
     }
+    if (!pair.has_send) continue;  // a last expect word: nothing to send
     if (pair.send == "<CR>") {
       CarriageReturnSequence(port);
       continue;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -85,6 +87,23 @@ pid_t LockOwner(const std::string& path) {
 
 bool ProcessAlive(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
 
+// Removes a lock whose process is gone. Two dialers may find the same stale
+// lock: each holds the flock of the lock file while it looks, and removes it
+// only when the name still leads to that same file and its process is still
+// gone. The second one then finds the name on the first one's new lock (or
+// on nothing) and leaves it, so it can never remove a live lock.
+void RemoveStaleLock(const std::string& lock) {
+  int fd = open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat opened, named;
+  if (flock(fd, LOCK_EX) == 0 && fstat(fd, &opened) == 0 && lstat(lock.c_str(), &named) == 0 &&
+      opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+    pid_t owner = LockOwner(lock);
+    if (owner != getpid() && !(owner > 0 && ProcessAlive(owner))) unlink(lock.c_str());
+  }
+  close(fd);
+}
+
 // Takes the UUCP lock of the device: a file made under a private name and
 // linked to the lock name, so two dialers can never both think they own it.
 // A lock whose process is gone is removed.
@@ -108,14 +127,19 @@ PortInitResult TakeLock(const std::string& lock) {
     int rc = link(temp.c_str(), lock.c_str());
     int e = errno;
     unlink(temp.c_str());
-    if (rc == 0) return {};
+    if (rc == 0) {
+      // Linked: the lock is this process's unless another took it over in
+      // between (it never removes a live one, see below).
+      if (LockOwner(lock) == getpid()) return {};
+      continue;
+    }
     if (e != EEXIST) return {PortInitResult::kLockFailed, lock + ": " + std::strerror(e)};
     pid_t owner = LockOwner(lock);
     if (owner == getpid()) return {};
     if (owner > 0 && ProcessAlive(owner)) {
       return {PortInitResult::kLocked, lock + " (process " + std::to_string(owner) + ")"};
     }
-    unlink(lock.c_str());  // stale: its process is gone
+    RemoveStaleLock(lock);
   }
   return {PortInitResult::kLockFailed, lock + ": cannot be taken over"};
 }
@@ -167,9 +191,16 @@ std::string SerialDevicePath(int port) {
 }
 
 std::string SerialLockPath(std::string_view device) {
-  size_t slash = device.rfind('/');
-  std::string_view last = slash == std::string_view::npos ? device : device.substr(slash + 1);
-  return LockFolder() + "/LCK.." + std::string(last);
+  // Named after the device the path leads to: a link to the device and the
+  // device's own path must share one lock.
+  std::string path(device);
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    path = real;
+    free(real);
+  }
+  size_t slash = path.rfind('/');
+  std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  return LockFolder() + "/LCK.." + last;
 }
 
 PortInitResult PortInit(int port) {
@@ -285,7 +316,8 @@ char ReceiveChar(int port) {
     c = static_cast<char>(l.received.front() & 0x7F);
     l.received.pop_front();
   }
-  Wait(kCharacterWaitMs);
+  // No wait after it: receiving keeps up with the line (a long login
+  // banner arrives faster than one character each 35 ms).
   return c;
 }
 

@@ -9,8 +9,8 @@
 // program the line is hung up (DTR dropped), closed and unlocked.
 //
 // Each operation keeps the driver's fixed waits: 35 ms before each character
-// sent and after each character received, 2000 ms after every line-control
-// operation (line setting, DTR change, purge).
+// sent and 2000 ms after every line-control operation (line setting, DTR
+// change, purge). A received character is taken as soon as it is there.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,8 @@ constexpr int kLineControlWaitMs = 2000;
 // The device path of a port number.
 std::string SerialDevicePath(int port);
 
-// The lock file of a device path: <lock folder>/LCK..<last part of the path>.
+// The lock file of a device path: <lock folder>/LCK..<last part of the path
+// the device path leads to>, so a link and the device share one lock.
 std::string SerialLockPath(std::string_view device);
 
 // What PortInit found.
@@ -68,7 +69,7 @@ void SendText(int port, std::string_view text);
 // True when a received character waits; never blocks.
 bool CharWaiting(int port);
 
-// The next received character with bit 7 cleared; waits 35 ms after it.
+// The next received character with bit 7 cleared, without a wait.
 // Only called when CharWaiting is true.
 char ReceiveChar(int port);
 
