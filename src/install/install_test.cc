@@ -317,7 +317,7 @@ TEST_F(InstallTest, ConfigurationThatCannotBeWrittenIsNotLeftInPart) {
   testsupport::RunResult run = testsupport::RunProgram("/bin/sh", options);
   EXPECT_EQ(run.exit_code, 0);
   std::string out = Shown(run);
-  const std::string tail = "Creating DRELLO.CFG file...\n\nError: 39: Rewriting {C}/site/drello.cfg\n";
+  const std::string tail = "Creating DRELLO.CFG file...\n\nError: Disk Full: Rewriting {C}/site/drello.cfg\n";
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
   for (const std::string& name : drive_.Names("site")) EXPECT_EQ(name.find("drello.cfg"), std::string::npos);
@@ -387,6 +387,33 @@ TEST_F(InstallTest, TypedPathsRunNothing) {
   EXPECT_FALSE(drive_.Exists("pwned"));
   EXPECT_FALSE(drive_.Exists("pwned2"));
   EXPECT_FALSE(fs::exists("pwned"));
+}
+
+// A typed path is never cut and never holds "|" (the programs' path
+// separator): such a line is refused with a message and typed again.
+TEST_F(InstallTest, PathsTooLongOrWithABarAreTypedAgain) {
+  struct Case {
+    std::string refused;
+    std::string message;
+  } cases[] = {
+      {"/" + std::string(202, 'a'), "Too long: at most 126 characters. Again: "},
+      {"/srv/a|b", "A path cannot hold \"|\". Again: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    TempDir drive;
+    testsupport::RunOptions options;
+    options.env = {"DRELLO_DRIVE_C=" + drive.path(), "PATH=/usr/bin:/bin"};
+    options.unset = {"DRELLO_PORT_0"};
+    options.input = "C\n" + c.refused + "\n/srv/ok\nY\x1b";
+    options.cwd = drive.path();
+    testsupport::RunResult run = testsupport::RunProgram(testsupport::ProgramPath("drello-install"), options);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find(c.refused + "\n" + c.message + "/srv/ok\n"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(drive / "srv/ok/drello.cfg")) << run.output;
+    EXPECT_EQ(drive.Names(), (std::vector<std::string>{"srv"}));
+    EXPECT_EQ(drive.Names("srv"), (std::vector<std::string>{"ok"}));
+  }
 }
 
 TEST_F(InstallTest, PortDeviceOnTheFinalScreen) {

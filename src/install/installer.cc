@@ -108,7 +108,10 @@ void ShowPaths(const InstallPaths& p) {
 
 }  // namespace
 
-std::string ReadTypedLine() {
+namespace {
+
+// One line as typed, however long, echoed as it is typed.
+std::string ReadWholeTypedLine() {
   std::string line;
   for (;;) {
     unsigned char key = platform::ReadKey();
@@ -122,13 +125,31 @@ std::string ReadTypedLine() {
         line.pop_back();
         platform::Write("\b \b");
       }
-    } else if (key >= 32 && key != 127 && line.size() < kTypedLineCapacity) {
+    } else if (key >= 32 && key != 127) {
       line += static_cast<char>(key);
       Say(std::string(1, static_cast<char>(key)));
     }
   }
   LineEnd();
-  return TypedPath(line);
+  return line;
+}
+
+}  // namespace
+
+std::string ReadTypedLine() {
+  for (;;) {
+    std::string line = ReadWholeTypedLine();
+    // A longer line is refused rather than cut: a cut path names another
+    // folder. "|" separates the parts of the paths the programs build from
+    // drello.cfg, so a path holding one could never be found again.
+    if (line.size() > kTypedLineCapacity) {
+      Say("Too long: at most " + std::to_string(kTypedLineCapacity) + " characters. Again: ");
+    } else if (line.find('|') != std::string::npos) {
+      Say("A path cannot hold \"|\". Again: ");
+    } else {
+      return TypedPath(line);
+    }
+  }
 }
 
 bool AskInstallYesNo() {

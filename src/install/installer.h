@@ -6,8 +6,10 @@
 
 #include "install/install_paths.h"
 
-// A whole typed line (Enter ends it; at most 126 characters), echoed in the
-// current colours, with the line end echoed too. "\" is read as "/".
+// A whole typed line (Enter ends it), echoed in the current colours, with
+// the line end echoed too. "\" is read as "/". A line of more than 126
+// characters, or one holding "|" (which the programs read as a path
+// separator), is refused with a message and typed again: it is never cut.
 std::string ReadTypedLine();
 
 // Waits for Y or N in either case (other keys are ignored), echoes the
