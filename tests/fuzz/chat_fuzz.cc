@@ -33,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       size_t had = rest.size();
       ChatPair pair = TakeChatPair(&rest);
       if (rest.size() >= had) Fail("a chat pair took nothing off the script", rest);
+      // Only the last word of a script can be an expect word without a send.
+      if (!pair.has_send && (!rest.empty() || pair.expect.find(' ') != std::string::npos))
+        Fail("an expect word without a send before the end", pair.expect);
       for (const std::string* word : {&pair.expect, &pair.send}) {
         std::string sent = TranslateChat(-1, *word);
         if (sent.size() > word->size() + 1) Fail("a translated word grew", *word);

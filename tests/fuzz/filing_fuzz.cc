@@ -59,6 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool log = file == "spool/news" || file == "spool/news/logfile";
     if (!in_tree && !batch && !log) fuzz::Fail("filing wrote " + file);
   }
+  // Every stored copy is whole: no temporary copy is left in a group
+  // folder, and all copies of the article are the same.
+  std::string first_copy;
+  bool have_copy = false;
+  for (const std::string& file : after) {
+    if (before.count(file) || file.rfind("news/", 0) != 0) continue;
+    std::string name = file.substr(file.rfind('/') + 1);
+    if (!name.empty() && name[0] == '.') fuzz::Fail("a temporary copy was left: " + file);
+    if (std::filesystem::is_directory(fuzz::SitePath(file))) continue;
+    std::string copy = ReadAll(fuzz::SitePath(file));
+    if (have_copy && copy != first_copy) fuzz::Fail("two stored copies differ: " + file);
+    first_copy = copy;
+    have_copy = true;
+  }
   if (!status.empty() && status.rfind("Posted: ", 0) != 0 && status != "No Newsgroups" &&
       status.rfind("No TempFile Found: ", 0) != 0)
     fuzz::Fail("status line: " + status);

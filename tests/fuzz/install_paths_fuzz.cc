@@ -27,6 +27,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool ended = fuzz::Run([&] { typed = ReadTypedLine(); }) != -1;
   if (ended) return 0;  // the keys ran out before Enter: the break of an ended input
   if (typed.size() > 126) fuzz::Fail("typed line longer than 126");
+  if (typed.find('|') != std::string::npos) fuzz::Fail("typed line holds the path separator |");
+  // A line is taken whole or refused, never cut: the result is one of the
+  // lines typed (up to an Enter), with "\\" read as "/".
+  {
+    std::string rest = size > 0 ? keys.substr(1) : keys, line;
+    bool found = false;
+    for (size_t i = 0; i < rest.size(); ++i) {
+      char c = rest[i];
+      if (c == 0) {
+        ++i;  // a key without a character: its scan code follows
+      } else if (c == '\r') {
+        std::string shown;
+        for (char k : line) shown += k == '\\' ? '/' : k;
+        if (shown == typed) found = true;
+        if (found) break;
+        line.clear();
+      } else if (c == 8) {
+        if (!line.empty()) line.pop_back();
+      } else if (static_cast<unsigned char>(c) >= 32 && c != 127) {
+        line += c;
+      }
+    }
+    if (!found && !typed.empty()) fuzz::Fail("typed line is none of the lines typed: " + typed);
+  }
   for (unsigned char c : typed)
     if (c < 32 || c == 127 || c == '\\') fuzz::Fail("typed line holds byte " + std::to_string(c));
   InstallPaths paths;
