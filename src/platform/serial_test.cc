@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/exit_chain.h"
 #include "support/test_support.h"
@@ -169,6 +170,72 @@ TEST_F(SerialTest, StaleLockIsTakenOverLiveOneRefused) {
   EXPECT_NE(r.detail.find(std::to_string(getppid())), std::string::npos) << r.detail;
   EXPECT_FALSE(PortOpen(0));
   EXPECT_EQ(locks_.ReadFile(name), text) << "another's lock is left alone";
+}
+
+// A link to the device and the device's own path share one lock.
+TEST_F(SerialTest, ALinkToTheDeviceTakesTheDevicesLock) {
+  TempDir links;
+  ASSERT_EQ(symlink(device_.c_str(), (links / "modem").c_str()), 0);
+  EXPECT_EQ(SerialLockPath(links / "modem"), lock_);
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t holder = fork();
+  if (holder == 0) {  // another dialer has the line by the device's path
+    close(done[1]);
+    if (PortInit(0).kind != PortInitResult::kReady) _exit(1);
+    if (write(ready[1], "r", 1) != 1) _exit(2);
+    char c;
+    (void)!read(done[0], &c, 1);
+    _exit(0);
+  }
+  close(ready[1]);
+  close(done[0]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ScopedEnv link_port("DRELLO_PORT_1", (links / "modem").c_str());
+  EXPECT_EQ(PortInit(1).kind, PortInitResult::kLocked) << "the line was taken twice";
+  close(done[1]);
+  close(ready[0]);
+  waitpid(holder, nullptr, 0);
+}
+
+// Several dialers that find the same stale lock at once: exactly one of
+// them gets the line, round after round.
+TEST_F(SerialTest, OneDialerTakesOverAStaleLock) {
+  std::string name = lock_.substr(lock_.rfind('/') + 1);
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  char text[16];
+  snprintf(text, sizeof text, "%10d\n", gone);
+  for (int round = 0; round < 20; ++round) {
+    locks_.WriteFile(name, text);
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> dialers;
+    for (int i = 0; i < 6; ++i) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        close(go[1]);
+        char c;
+        if (read(go[0], &c, 1) != 0) _exit(3);
+        if (PortInit(0).kind != PortInitResult::kReady) _exit(1);
+        usleep(200000);  // holds the line while the others try
+        _exit(0);
+      }
+      dialers.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);  // all start at once
+    int took = 0;
+    for (pid_t pid : dialers) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      took += WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    EXPECT_EQ(took, 1) << "round " << round;
+  }
 }
 
 TEST_F(SerialTest, MissingDeviceLeavesNoLock) {
