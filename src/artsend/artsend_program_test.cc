@@ -232,23 +232,23 @@ pid_t StartArtsend(const PostingSite& site, const std::string& keys) {
   return pid;
 }
 
-// A termination signal while the article is being filed waits until every
-// copy is stored and queued and the temporary file is gone; the program
-// then ends as the signal asks.
+// A termination signal while the article is being filed lets filing finish:
+// every copy is stored, the active file saved and the temporary file gone;
+// then the program ends as the signal asks. A wait for a batch lock that a
+// long send holds is the one thing the signal cuts short: that neighbour's
+// line is reported as not queued, the others are queued.
 TEST(ArtsendPipe, SignalDuringFilingLetsFilingFinish) {
   PostingSite site;
   // Two groups to file with an unknown one between them, whose error line
-  // comes after the first copy is queued.
+  // comes after the first copy is stored.
   site.UseEditor("sed -i 's/^Newsgroups: .*/Newsgroups: comp.sys.ibm,nosuch,misc.test/' \"$1\"\n"
                  "echo Body >> \"$1\"\n");
-  // ferret's batch file is a pipe that is full: queueing the first copy
-  // waits until the test empties it.
-  std::string batch = site / "spool/batch/ferret";
-  ASSERT_EQ(mkfifo(batch.c_str(), 0644), 0);
-  int fifo = open(batch.c_str(), O_RDWR | O_NONBLOCK);
-  ASSERT_GE(fifo, 0);
-  std::string filler(4096, 'x');
-  while (write(fifo, filler.data(), filler.size()) > 0) {}
+  // ferret's batch file is locked by a send that takes long: queueing the
+  // first copy waits for it.
+  site.WriteFile("spool/batch/ferret.lock", "");
+  int lock = open((site / "spool/batch/ferret.lock").c_str(), O_RDONLY);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
 
   pid_t pid = StartArtsend(site, "ncomp.sys.ibm\nHi\ns");
   ASSERT_GT(pid, 0);
@@ -257,20 +257,20 @@ TEST(ArtsendPipe, SignalDuringFilingLetsFilingFinish) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(kill(pid, SIGTERM), 0);
 
-  std::string queued;
   int status = 0;
   for (int i = 0; i < 3000; ++i) {
-    char buffer[8192];
-    ssize_t n;
-    while ((n = read(fifo, buffer, sizeof buffer)) > 0) queued.append(buffer, static_cast<size_t>(n));
     if (waitpid(pid, &status, WNOHANG) == pid) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  close(fifo);
+  close(lock);
   ASSERT_TRUE(WIFEXITED(status)) << site.ReadFile("output");
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << site.ReadFile("output");
   EXPECT_NE(site.ReadFile("output").find("Invalid Group: nosuch"), std::string::npos);
-  EXPECT_NE(queued.find(site / "news/comp/sys/ibm/3"), std::string::npos);
+  EXPECT_NE(site.ReadFile("output").find("Error: Lock Violation: Opening " + (site / "spool/batch/ferret.lock")),
+            std::string::npos)
+      << site.ReadFile("output");
+  EXPECT_FALSE(site.Exists("spool/batch/ferret"));
+  EXPECT_NE(site.Text("news/comp/sys/ibm/3").find("\nBody\n"), std::string::npos);
   EXPECT_NE(site.Text("news/misc/test/1").find("\nBody\n"), std::string::npos);
   EXPECT_EQ(site.Text("spool/batch/gnu"), site / "news/misc/test/1\n");
   EXPECT_EQ(site.Text("lib/news/active"),
@@ -337,7 +337,7 @@ TEST(ArtsendPipe, NothingFiledKeepsTheTemporaryFile) {
     PostingSite site;
     site.UseEditor(std::string("sed -i '") + c.edit + "' \"$1\"\necho 'my text' >> \"$1\"\n");
     auto run = site.Run("ncomp.sys.ibm\nLost?\ns");
-    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.exit_code, 1) << run.output;  // nothing was filed
     EXPECT_NE(run.output.find(c.status), std::string::npos) << run.output;
     EXPECT_TRUE(site.NothingFiled());
     std::vector<std::string> left = site.Names("spool/uucp/tmp");

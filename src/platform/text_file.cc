@@ -177,7 +177,9 @@ int CreateUnique(TextFile& f, bool only_owner) {
   do {
     fd = mkostemp(host.data(), O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return DosErrorFromErrno(errno);
+  // A stored article's copy: a name not found means its group folder is
+  // missing, reported as for the article's own name.
+  if (fd < 0) return errno == ENOENT && !only_owner ? kPathNotFound : DosErrorFromErrno(errno);
   if (!only_owner) {
     mode_t mask = umask(0);
     umask(mask);

@@ -118,7 +118,7 @@ TEST(FilingOnTheSampleSite, MissingGroupFolderEndsTheRun) {
   std::filesystem::remove_all(s.At("news/misc"));
   s.WriteFile("site/spool/uucp/tmp/posttemp", kPrepared);
   RunResult run = s.File({"file", s.At("spool/uucp/tmp/posttemp")});
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.output, "Error: Path Not Found: Rewriting " + s.At("news/misc/test/1") + "\n");
   EXPECT_TRUE(s.Exists("site/spool/uucp/tmp/posttemp"));
   EXPECT_TRUE(s.Exists("site/news/comp/sys/ibm/18"));

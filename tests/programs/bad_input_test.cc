@@ -109,7 +109,7 @@ TEST_F(BadInputTest, FifoInPlaceOfAFileIsNotRead) {
       {"lib/uucp/L.sys", "joblist", {}, 0, "Error: No L.sys file found."},
       {"lib/news/active", "grpdirs", {}, 0, "Error: No @/lib/news/active file found. "},
       {"lib/news/headers", "grpdirs", {}, 0, "Error: Access Denied: Opening @/lib"},
-      {"lib/news/seq", "news_demo", {"seq"}, 0, "Error: Access Denied: "},
+      {"lib/news/seq", "news_demo", {"seq"}, 1, "Error: Access Denied: "},
       {"news/article", "news_demo", {"scan", "@/news/article"}, 0, "Error: Access Denied: Opening @/news/article"},
       {"spool/uucp/marmots/a0042.b", "joblist", {}, 0, "0042  Error: Access Denied: Opening @/spool/uucp/marmots/a0042.b"},
       {"spool/uucp/marmots/a0042.b", "joblist", {"-d", "0042"}, 0, "Error: No job 0042 is queued"},
