@@ -52,6 +52,8 @@ size_t Utf8Length(std::string_view text, size_t i) {
 
 std::string_view Cp437Glyph(unsigned char b) { return kGlyphs[b]; }
 
+size_t Utf8SequenceLength(std::string_view text, size_t i) { return Utf8Length(text, i); }
+
 std::string ScreenText(std::string_view text, bool all_glyphs) {
   std::string out;
   out.reserve(text.size());

@@ -17,6 +17,10 @@ std::string_view Cp437Glyph(unsigned char b);
 // that comes from files).
 std::string ScreenText(std::string_view text, bool all_glyphs = false);
 
+// The length (2 to 4) of the valid UTF-8 sequence that starts at text[i],
+// or 0 when none does; C1 control characters count as no valid sequence.
+size_t Utf8SequenceLength(std::string_view text, size_t i);
+
 // The number of screen columns the bytes of text take after ScreenText.
 size_t ScreenWidth(std::string_view text);
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <deque>
 
+#include "platform/cp437.h"
 #include "platform/exit_chain.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
@@ -151,9 +152,34 @@ void DecodeEscape() {
   }
 }
 
+// A byte of 128 or more has been read: the start of a UTF-8 character,
+// whose other bytes are read with it. A character comes whole or not at all:
+// bytes that form no valid character (text in another encoding, a cut-off
+// sequence) are dropped, so no line input ever holds a broken character.
+void DecodeUtf8(unsigned char lead) {
+  KeyboardState& k = K();
+  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (length == 1 || lead < 0xC2 || lead > 0xF4) return;  // no valid lead byte: dropped
+  // A terminal sends a character's bytes together; a pipe may be slower.
+  constexpr int kTerminalWaitMs = 50;
+  std::string sequence(1, static_cast<char>(lead));
+  while (sequence.size() < length) {
+    if (!FillByte(k.terminal && !k.fed ? kTerminalWaitMs : -1)) return;
+    unsigned char next = k.bytes.front();
+    if ((next & 0xC0) != 0x80) return;  // not a continuation: decoded on its own
+    sequence += static_cast<char>(TakeByte());
+  }
+  if (Utf8SequenceLength(sequence, 0) != length) return;
+  k.pending.insert(k.pending.end(), sequence.begin(), sequence.end());
+}
+
 void DecodeByte(unsigned char b) {
   KeyboardState& k = K();
   if (b == 27) return DecodeEscape();
+  if (b >= 0x80 && !(k.terminal && !k.fed && b == EraseKey())) {
+    k.last_was_cr = false;
+    return DecodeUtf8(b);
+  }
   if (k.terminal && !k.fed) {
     if (b == EraseKey() || b == 127) return k.pending.push_back(8);
     if (b == '\n') return k.pending.push_back(13);
@@ -191,6 +217,21 @@ unsigned char ReadKey() {
   if (!NextKey(-1)) Break();  // the input has ended
   unsigned char key = k.pending.front();
   k.pending.pop_front();
+  return key;
+}
+
+Key ReadWholeKey() {
+  Key key;
+  unsigned char b = ReadKey();
+  if (b == 0) {
+    key.scan = ReadKey();
+    return key;
+  }
+  key.text = std::string(1, static_cast<char>(b));
+  // The decoder hands out only whole, valid characters: the rest of this
+  // one is waiting.
+  size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  while (key.text.size() < length) key.text += static_cast<char>(ReadKey());
   return key;
 }
 
