@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/line_input.h"
 #include "common/text.h"
 #include "platform/exit_chain.h"
 #include "platform/keyboard.h"
@@ -54,32 +55,14 @@ uint8_t GetKey(uint8_t echo_colour, uint8_t new_line) {
 }
 
 void ReadLine(std::string* out, uint8_t max_length, uint8_t echo_colour, uint8_t new_line) {
-  std::string entry;
-  bool echo = echo_colour != 255;
+  LineInput entry(max_length, echo_colour);
   for (;;) {
-    uint8_t key = GetKey(255, 0);
-    if (key == 13) break;
-    if (key == 8) {
-      if (!entry.empty()) {
-        entry.pop_back();
-        if (echo) platform::Write("\b \b");
-      }
-    } else if (key == 27) {
-      if (echo) {
-        std::string rub;
-        for (size_t i = 0; i < entry.size(); ++i) rub += "\b \b";
-        platform::Write(rub);
-      }
-      entry.clear();
-    } else if (key >= 32 && key <= 126) {
-      if (entry.size() < max_length) {
-        entry += static_cast<char>(key);
-        if (echo) ColorWrite(0, 0, echo_colour, 0, std::string(1, static_cast<char>(key)), kNothing);
-      }
-    }
+    platform::Key key = platform::ReadWholeKey();
+    if (key.code() == 13) break;
+    entry.Edit(key);  // any other key (Tab, a Ctrl key, F1) is ignored
   }
   if (new_line == 1) NewLine();
-  *out = entry;
+  *out = entry.Text();
 }
 
 bool AskYesNo(uint8_t echo_mode) {

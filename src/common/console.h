@@ -41,7 +41,8 @@ void ClearScreen();
 
 // Waits for a key; echoes it in echo_colour (255: no echo) when printable.
 uint8_t GetKey(uint8_t echo_colour, uint8_t new_line);
-// Edited line input of at most max_length characters.
+// Edited line input of at most max_length screen columns (see LineInput:
+// whole UTF-8 characters, the editing keys of a Linux line input).
 void ReadLine(std::string* out, uint8_t max_length, uint8_t echo_colour, uint8_t new_line);
 // Waits for Y or N; echo_mode 0 echoes, 1 echoes and ends the line, else silent.
 bool AskYesNo(uint8_t echo_mode);
