@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstdint>
 
+#include "common/line_input.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "install/install_config.h"
 #include "install/install_copy.h"
 #include "install/install_screen.h"
@@ -17,8 +19,11 @@
 namespace {
 
 constexpr size_t kTypedLineCapacity = 126;
+// What a line may hold while it is typed: far more than a path may be, so
+// that a longer path is refused whole, never cut as it is typed.
+constexpr size_t kWholeLineColumns = 4096;
 constexpr int64_t kSpaceNeeded = 1000000;
-constexpr unsigned char kEnter = 13, kBackspace = 8, kEscape = 27;
+constexpr unsigned char kEnter = 13, kEscape = 27;
 
 void Say(std::string_view text) { InstallWrite(text); }
 void LineEnd() { InstallLineEnd(); }
@@ -110,28 +115,23 @@ void ShowPaths(const InstallPaths& p) {
 
 namespace {
 
-// One line as typed, however long, echoed as it is typed.
+// One line as typed, however long: whole characters and the editing keys of
+// a line input; a cursor or function key types nothing.
 std::string ReadWholeTypedLine() {
-  std::string line;
+  LineInput line(kWholeLineColumns, [](std::string_view text) { Say(text); });
   for (;;) {
-    unsigned char key = platform::ReadKey();
-    if (key == kEnter) break;
-    if (key == 0) {
-      platform::ReadKey();  // the scan code of a key without a character
-      continue;
-    }
-    if (key == kBackspace) {
-      if (!line.empty()) {
-        line.pop_back();
-        platform::Write("\b \b");
-      }
-    } else if (key >= 32 && key != 127) {
-      line += static_cast<char>(key);
-      Say(std::string(1, static_cast<char>(key)));
-    }
+    platform::Key key = platform::ReadWholeKey();
+    if (key.code() == kEnter) break;
+    line.Edit(key);
   }
   LineEnd();
-  return line;
+  return line.Text();
+}
+
+size_t Characters(std::string_view text) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); i += Utf8CharLength(text, i)) ++count;
+  return count;
 }
 
 }  // namespace
@@ -142,7 +142,7 @@ std::string ReadTypedLine() {
     // A longer line is refused rather than cut: a cut path names another
     // folder. "|" separates the parts of the paths the programs build from
     // drello.cfg, so a path holding one could never be found again.
-    if (line.size() > kTypedLineCapacity) {
+    if (Characters(line) > kTypedLineCapacity) {
       Say("Too long: at most " + std::to_string(kTypedLineCapacity) + " characters. Again: ");
     } else if (line.find('|') != std::string::npos) {
       Say("A path cannot hold \"|\". Again: ");
