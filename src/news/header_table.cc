@@ -7,6 +7,7 @@
 #include "common/fdlib.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "news/encoded_words.h"
 #include "platform/exit_chain.h"
 #include "platform/text_file.h"
 
@@ -99,7 +100,8 @@ bool MatchHeaderLine(std::string_view line, bool interactive, bool verbose) {
   for (HeaderEntry* e = HeaderList; e; e = e->Next) {
     if (!SameName(line.substr(0, e->Name.size()), e->Name, CaseSense)) continue;
     size_t colon = line.find(':');
-    e->Value = TrimBlanks(colon == std::string_view::npos ? line : line.substr(colon + 1));
+    // Encoded words (a Subject beyond ASCII) are recorded decoded.
+    e->Value = DecodeHeaderText(TrimBlanks(colon == std::string_view::npos ? line : line.substr(colon + 1)));
     if (interactive && (e->Shown || verbose)) ShowHeaderLine(line, e->Highlighted);
     return true;
   }
@@ -110,7 +112,7 @@ void ShowHeaderLine(std::string_view line, bool highlighted) {
   size_t colon = line.find(':');
   size_t split = colon == std::string_view::npos ? 0 : colon + 1;
   ColorWrite(0, 0, kWhite, 0, line.substr(0, split), kNothing);
-  ColorWrite(0, 0, highlighted ? HiColour : LowColour, 0, line.substr(split), kLineEnd);
+  ColorWrite(0, 0, highlighted ? HiColour : LowColour, 0, DecodeHeaderText(line.substr(split)), kLineEnd);
 }
 
 std::string HeaderValue(std::string_view name) {

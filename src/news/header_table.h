@@ -40,8 +40,8 @@ void ClearHeaderValues();
 
 // Whether line begins with a listed header name (the first listed one
 // wins). Records the value after the line's first ":" (or the whole line
-// when it has none), trimmed; shows the line when interactive and the
-// header is shown or verbose is set.
+// when it has none), trimmed, its encoded words decoded; shows the line
+// (decoded too) when interactive and the header is shown or verbose is set.
 bool MatchHeaderLine(std::string_view line, bool interactive, bool verbose);
 
 // One header line: the name up to its first ":" in white, the rest in the
