@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -162,6 +163,78 @@ constexpr unsigned kHangGuardSeconds = 60;
 
 }  // namespace
 
+InputTerminal::InputTerminal() {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0) return;
+  if (grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname(master_) == nullptr) {
+    close(master_);
+    master_ = -1;
+    return;
+  }
+  slave_ = ptsname(master_);
+  fcntl(master_, F_SETFL, O_NONBLOCK);
+}
+
+InputTerminal::~InputTerminal() {
+  if (master_ >= 0) close(master_);
+}
+
+void InputTerminal::AttachInChild() const {
+  setsid();
+  int fd = open(slave_.c_str(), O_RDWR);  // the first terminal a session leader opens is its own
+  if (fd < 0) _exit(122);
+  dup2(fd, 0);
+  if (fd != 0) close(fd);
+}
+
+bool InputTerminal::InKeyMode() const {
+  termios modes;
+  return master_ >= 0 && tcgetattr(master_, &modes) == 0 && !(modes.c_lflag & ICANON);
+}
+
+void InputTerminal::Drain() const {
+  char buffer[4096];
+  while (master_ >= 0 && read(master_, buffer, sizeof buffer) > 0) {}
+}
+
+bool InputTerminal::Type(const std::string& keys) const {
+  for (int i = 0; i < 1000 && !InKeyMode(); ++i) {
+    Drain();
+    usleep(10000);
+  }
+  if (!InKeyMode()) return false;
+  size_t written = 0;
+  while (written < keys.size()) {
+    ssize_t n = write(master_, keys.data() + written, keys.size() - written);
+    if (n > 0) {
+      written += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      return false;
+    } else {
+      Drain();
+      usleep(1000);
+    }
+  }
+  return true;
+}
+
+TerminalStdin::TerminalStdin() {
+  int slave = terminal_.ok() ? open(terminal_.slave().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  if (slave < 0) {
+    ADD_FAILURE() << "no pseudo-terminal for standard input";
+    return;
+  }
+  saved_ = fcntl(0, F_DUPFD_CLOEXEC, 3);
+  dup2(slave, 0);
+  close(slave);
+}
+
+TerminalStdin::~TerminalStdin() {
+  if (saved_ < 0) return;
+  dup2(saved_, 0);
+  close(saved_);
+}
+
 RunResult RunProgram(const std::string& program, const RunOptions& options) {
   RunResult result;
   // Everything the child uses is made before the fork.
@@ -176,7 +249,13 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
 
   int out[2], in[2] = {-1, -1};
   int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (null < 0 || pipe2(out, O_CLOEXEC) != 0 || (!options.input.empty() && pipe2(in, O_CLOEXEC) != 0)) {
+  InputTerminal terminal;
+  bool piped_input = !options.input.empty() && !options.input_terminal;
+  if (options.input_terminal && !terminal.ok()) {
+    ADD_FAILURE() << "no pseudo-terminal for " << program;
+    return result;
+  }
+  if (null < 0 || pipe2(out, O_CLOEXEC) != 0 || (piped_input && pipe2(in, O_CLOEXEC) != 0)) {
     ADD_FAILURE() << "cannot make the pipes for " << program;
     return result;
   }
@@ -184,7 +263,8 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
   if (pid == 0) {
     // Only async-signal-safe calls from here on; the ends not needed are
     // closed by the exec (O_CLOEXEC).
-    dup2(options.input.empty() ? null : in[0], 0);
+    if (options.input_terminal) terminal.AttachInChild();
+    else dup2(piped_input ? in[0] : null, 0);
     dup2(out[1], 1);
     dup2(options.discard_stderr ? null : out[1], 2);
     if (options.unprivileged && !BecomeNobody()) _exit(124);
@@ -227,10 +307,13 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
   size_t written = 0;
   if (in[1] >= 0) fcntl(in[1], F_SETFL, O_NONBLOCK);
   char buffer[65536];
+  bool typed = !options.input_terminal;
   for (;;) {
+    if (!typed && terminal.InKeyMode()) typed = terminal.Type(options.input);
+    if (options.input_terminal) terminal.Drain();
     pollfd fds[2] = {{out[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
     int count = in[1] >= 0 ? 2 : 1;
-    if (poll(fds, count, -1) < 0) {
+    if (poll(fds, count, typed ? (options.input_terminal ? 100 : -1) : 10) < 0) {
       if (errno == EINTR) continue;
       break;
     }

@@ -95,6 +95,10 @@ struct RunOptions {
   bool clear_env = false;          // start from an empty environment, not this process's
   std::string cwd;                 // the working directory; this process's when empty
   std::string input;               // standard input; /dev/null when empty
+  // Standard input a pseudo-terminal (the child's controlling terminal) on
+  // which input is typed once the program reads single keys; output stays
+  // a pipe. For a program that starts an editor, which needs a terminal.
+  bool input_terminal = false;
   bool discard_stderr = false;     // standard error to /dev/null instead of into the output
   bool unprivileged = false;       // as "nobody" when this process is root
   int max_files = 0;               // when set: the child's limit of open files (RLIMIT_NOFILE)
@@ -111,6 +115,49 @@ struct RunResult {
 // pipe, so it is plain text, and waits for it to end. A program that hangs
 // is ended by SIGALRM after a minute rather than hanging the tests.
 RunResult RunProgram(const std::string& program, const RunOptions& options = {});
+
+// A pseudo-terminal as a program's standard input: the keys are typed on it
+// once the program has put it into key mode (no canonical input), so none is
+// echoed or read as a line.
+class InputTerminal {
+ public:
+  InputTerminal();
+  ~InputTerminal();
+  InputTerminal(const InputTerminal&) = delete;
+  InputTerminal& operator=(const InputTerminal&) = delete;
+
+  bool ok() const { return master_ >= 0; }
+  // In the child between fork and exec (async-signal-safe calls only): a new
+  // session with the terminal as its controlling terminal and standard input.
+  void AttachInChild() const;
+  // True once the program reads single keys from the terminal.
+  bool InKeyMode() const;
+  // Waits up to ten seconds for key mode, then types the keys; false when
+  // key mode did not come.
+  bool Type(const std::string& keys) const;
+  // Reads and throws away what the terminal echoed.
+  void Drain() const;
+  const std::string& slave() const { return slave_; }
+
+ private:
+  int master_ = -1;
+  std::string slave_;
+};
+
+// While it lives, this process's standard input is a pseudo-terminal, for
+// code that asks whether its keys come from a terminal (the keys themselves
+// still come from FeedKeysForTest).
+class TerminalStdin {
+ public:
+  TerminalStdin();
+  ~TerminalStdin();
+  TerminalStdin(const TerminalStdin&) = delete;
+  TerminalStdin& operator=(const TerminalStdin&) = delete;
+
+ private:
+  InputTerminal terminal_;
+  int saved_ = -1;
+};
 
 // The user "nobody", whose rights a test run by root takes to meet a file
 // it may not read or write.
