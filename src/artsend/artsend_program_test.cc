@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@ namespace {
 using posting_test::HeaderBlock;
 using posting_test::PostingSite;
 using posting_test::WithoutDate;
+using posting_test::WithReferences;
 
 TEST(ArtsendPipe, PostsANewArticle) {
   PostingSite site;
@@ -51,7 +53,8 @@ TEST(ArtsendPipe, PostsAFollowUp) {
       << run.output;
   EXPECT_EQ(run.output.find("Subject: "), std::string::npos) << "a follow-up asks for no subject";
   EXPECT_EQ(WithoutDate(site.Text("news/comp/sys/ibm/3")),
-            HeaderBlock("comp.sys.ibm", "world", "Re: Modems", "0041") + "I use a Hayes.\n---\nJoe at marmot\n");
+            WithReferences(HeaderBlock("comp.sys.ibm", "world", "Re: Modems", "0041"), "<7@ferret>") +
+                "I use a Hayes.\n---\nJoe at marmot\n");
   EXPECT_EQ(site.Text("spool/batch/ferret"), site / "news/comp/sys/ibm/3\n");
 }
 
@@ -75,10 +78,12 @@ TEST(ArtsendPipe, FollowUpWithTheExternalEditorQuotesOnce) {
   std::string header = HeaderBlock("comp.sys.ibm", "world", "Re: Modems", "0041");
   std::string quotation = "In article <7@ferret>, ann@ferret (Ann) writes:\n>Which modem\n>\n>do you use?\n";
   EXPECT_EQ(WithoutDate(site.Text("seen0")), header + quotation);
-  EXPECT_EQ(WithoutDate(site.Text("seen1")), header) << "Edit gives the header block without a second quotation";
-  // The article as the editor left it the second time; filing adds the
-  // signature (AUTOSIG is on).
-  EXPECT_EQ(WithoutDate(site.Text("news/comp/sys/ibm/3")), header + "Me too.\n---\nJoe at marmot\n");
+  EXPECT_EQ(WithoutDate(site.Text("seen1")), header + quotation + "Me too.\n")
+      << "Edit gives the file as the editor left it, without a second quotation";
+  // The article as the editor left it the second time, with its References;
+  // filing adds the signature (AUTOSIG is on).
+  EXPECT_EQ(WithoutDate(site.Text("news/comp/sys/ibm/3")),
+            WithReferences(header, "<7@ferret>") + quotation + "Me too.\nMe too.\n---\nJoe at marmot\n");
 }
 
 TEST(ArtsendPipe, EndOfInputAtAnyPromptFilesNothing) {
@@ -145,6 +150,8 @@ TEST(ArtsendPipe, DialogueEdgeCases) {
   for (const Case& c : cases) {
     PostingSite site;
     if (!c.config.empty()) site.Configure(c.config);
+    // An external editor is started from a terminal only.
+    site.keys_from_terminal = c.config.find("epath;") != std::string::npos;
     auto run = site.Run(c.keys);
     EXPECT_EQ(run.exit_code, 0) << c.name << "\n" << run.output;
     EXPECT_NE(run.output.find(c.shown), std::string::npos) << c.name << "\n" << run.output;
@@ -202,9 +209,11 @@ TEST(ArtsendPipe, EditorThatDeletesTheFile) {
   EXPECT_TRUE(site.NothingFiled());
 }
 
-// Starts artsend on the site with the keys as its input and its output
-// into the file "output"; does not wait for it.
-pid_t StartArtsend(const PostingSite& site, const std::string& keys) {
+// Starts artsend on the site with the keys as its input (piped, or typed
+// on the terminal given) and its output into the file "output"; does not
+// wait for it to end.
+pid_t StartArtsend(const PostingSite& site, const std::string& keys,
+                   const testsupport::InputTerminal* terminal = nullptr) {
   int in[2];
   if (pipe(in) != 0) return -1;
   std::string program = testsupport::ProgramPath("artsend");
@@ -212,7 +221,8 @@ pid_t StartArtsend(const PostingSite& site, const std::string& keys) {
   std::string output = site / "output";
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(in[0], 0);
+    if (terminal) terminal->AttachInChild();
+    else dup2(in[0], 0);
     close(in[0]);
     close(in[1]);
     int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -226,8 +236,12 @@ pid_t StartArtsend(const PostingSite& site, const std::string& keys) {
     _exit(127);
   }
   close(in[0]);
-  ssize_t written = write(in[1], keys.data(), keys.size());
-  (void)written;
+  if (terminal) {
+    terminal->Type(keys);
+  } else {
+    ssize_t written = write(in[1], keys.data(), keys.size());
+    (void)written;
+  }
   close(in[1]);
   return pid;
 }
@@ -250,7 +264,8 @@ TEST(ArtsendPipe, SignalDuringFilingLetsFilingFinish) {
   ASSERT_GE(lock, 0);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
 
-  pid_t pid = StartArtsend(site, "ncomp.sys.ibm\nHi\ns");
+  testsupport::InputTerminal terminal;  // the editor needs one
+  pid_t pid = StartArtsend(site, "ncomp.sys.ibm\nHi\ns", &terminal);
   ASSERT_GT(pid, 0);
   for (int i = 0; i < 2000 && !site.Exists("news/comp/sys/ibm/3"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -392,6 +407,182 @@ TEST(ArtsendPipe, AnotherUsersLeftoverDoesNotStopAPost) {
       << site.Text("news/comp/sys/ibm/3");
   EXPECT_EQ(site.Text("spool/uucp/tmp/posttemp"), "someone else's\n");
   EXPECT_EQ(site.Names("spool/uucp/tmp"), (std::vector<std::string>{"edittmp", "posttemp"}));
+}
+
+// The single temporary article file left in the tmp folder ("" when none is
+// left), and its text.
+std::string LeftOver(const PostingSite& site, std::string* text = nullptr) {
+  std::vector<std::string> left = site.Names("spool/uucp/tmp");
+  if (left.size() != 1) return "";
+  if (text) *text = site.Text("spool/uucp/tmp/" + left[0]);
+  return site / ("spool/uucp/tmp/" + left[0]);
+}
+
+const std::string kSig = "---\nJoe at marmot\n";
+const std::string kUtf8Body = "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln \xe2\x86\x92 \xe2\x9c\x93";
+const std::string kEmoji = "\xf0\x9f\x98\x80";
+const std::string kWide = "\xe6\x97\xa5\xe6\x9c\xac";  // two characters of two columns each
+
+// Every word the user typed ends up in the article, or in a kept file that
+// one line names; nothing half-made is posted. Keys on a pipe.
+TEST(ArtsendPipe, KeepsEveryWordTyped) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string body;  // the stored article's body; "" when nothing is to be filed
+    std::string kept = "";   // a line the kept temporary file must hold; "" when no file is to be left
+    std::string shown = "";
+    int exit_code = 0;
+    std::string config = "";
+  } cases[] = {
+      {"Edit goes on after the body", "ncomp.sys.ibm\nHi\nFIRST\n.\neSECOND\n.\ns", "FIRST\nSECOND\n" + kSig},
+      {"~p after Edit shows the body, the signature comes once", "ncomp.sys.ibm\nHi\nFIRST\n.\ne~p\n.\ns",
+       "FIRST\n" + kSig, "", "Distribution: world\n\nFIRST\n\nContinue...\n"},
+      {"moving back after Edit", "ncomp.sys.ibm\nHi\none\ntwo\n.\ne\b\x1bTWO\n.\ns", "one\ntwoTWO\n" + kSig},
+      {".ns holds after Edit", "ncomp.sys.ibm\nHi\nx\n.ns\n.\ney\n.\ns", "x\ny\n"},
+      {"Edit in a follow-up", "ycomp.sys.ibm\n2\nyone\n.\netwo\n.\ns", "one\ntwo\n" + kSig},
+      {"UTF-8 body", "ncomp.sys.ibm\nGr\xc3\xbc\xc3\x9f" "e\n" + kUtf8Body + "\nHi " + kEmoji + "\n.\ns",
+       kUtf8Body + "\nHi " + kEmoji + "\n" + kSig},
+      {"a wide character at the wrap column moves whole",
+       "ncomp.sys.ibm\nHi\n" + std::string(73, 'a') + " " + kWide + "\n.\ns",
+       std::string(73, 'a') + " \n" + kWide + "\n" + kSig},
+      {"a wide character past the wrap column without a blank",
+       "ncomp.sys.ibm\nHi\n" + std::string(74, 'a') + kWide + "\n.\ns",
+       std::string(74, 'a') + "-\n" + kWide + "\n" + kSig},
+      {"bytes that are no character are dropped", "ncomp.sys.ibm\nHi\nCaf\xe9 au lait\n.\ns", "Caf au lait\n" + kSig},
+      {"cursor keys type nothing in the body", "ncomp.sys.ibm\nHi\nab\x1b[D\x1b[Dx\x1b[A\x1b[F!\n.\ns",
+       "xab!\n" + kSig},
+      {"an article without text is not sent", "ncomp.sys.ibm\nHi\n.\ns", "", "",
+       "Send, Edit, Abort: \nWarning: The article has no text.\n\nSend, Edit, Abort: ", 130},
+      {"blank lines are no text", "ncomp.sys.ibm\nHi\n \n\n.\nsa", "", "", "Warning: The article has no text.\n"},
+      {"Ctrl-A in an empty body", "ncomp.sys.ibm\nHi\n\x01", ""},
+      {"Ctrl-A after some text", "ncomp.sys.ibm\nHi\nsome text\n\x01", "", "some text"},
+      {"Abort", "ncomp.sys.ibm\nHi\nmy words\n.\na", "", "my words"},
+      {"the end of the input in the body", "ncomp.sys.ibm\nHi\nline one\nline t", "", "line one", "", 130},
+      {"an external editor with keys from a pipe", "ncomp.sys.ibm\nHi\nbody\n.\ns", "body\n" + kSig, "",
+       "Warning: Input is not a terminal: the line editor is used.\n", 0, "ename;vi\nepath;/bin/false\n"},
+      {"~v with keys from a pipe", "ncomp.sys.ibm\nHi\nbody\n~v\n.\ns", "body\n" + kSig, "",
+       "Error: The editor needs a terminal. Continue message...\n", 0, "ename;LINE\nepath;/bin/false\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PostingSite site;
+    if (!c.config.empty()) site.Configure(c.config);
+    auto run = site.Run(c.keys);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
+    EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+    if (c.body.empty()) {
+      EXPECT_TRUE(site.NothingFiled()) << run.output;
+    } else {
+      std::string stored = site.Text("news/comp/sys/ibm/3");
+      EXPECT_EQ(stored.substr(stored.find("\n\n") + 2), c.body) << run.output;
+    }
+    std::string text;
+    std::string left = LeftOver(site, &text);
+    if (c.kept.empty()) {
+      EXPECT_EQ(site.Names("spool/uucp/tmp"), std::vector<std::string>{}) << run.output;
+      EXPECT_EQ(run.output.find("Your article is kept"), std::string::npos) << run.output;
+    } else {
+      ASSERT_NE(left, "") << run.output;
+      EXPECT_NE(text.find("\n\n" + c.kept + "\n"), std::string::npos) << text;
+      EXPECT_NE(run.output.find("Your article is kept in " + left + "\n"), std::string::npos) << run.output;
+    }
+  }
+}
+
+// A follow-up carries References (the answered article's, then its
+// Message-ID) before its Followup-To line.
+TEST(ArtsendPipe, FollowUpCarriesReferences) {
+  PostingSite site;
+  std::string answered = PostingSite::Article("<7@ferret>", "Modems", {"Which?"});
+  answered.insert(answered.find("Message-ID: "), "References: <1@gnu>\n <3@ferret>\n");
+  site.WriteFile("news/comp/sys/ibm/2", answered);
+  auto run = site.Run("ycomp.sys.ibm\n2\nyMine.\n.\ns");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(site.Text("news/comp/sys/ibm/3")
+                .find("\nReferences: <1@gnu> <3@ferret> <7@ferret>\nFollowup-To: comp.sys.ibm\n"),
+            std::string::npos)
+      << site.Text("news/comp/sys/ibm/3");
+}
+
+// A subject beyond ASCII goes as encoded words, the body gets the MIME
+// lines; a follow-up to it decodes the subject for its "Re: ".
+TEST(ArtsendPipe, Utf8SubjectIsEncodedAndDecodedAgain) {
+  PostingSite site;
+  auto run = site.Run("ncomp.sys.ibm\nCaf\xc3\xa9 \xc3\xbc" "ber\n" + kUtf8Body + "\n.\ns");
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(WithoutDate(site.Text("news/comp/sys/ibm/3")),
+            HeaderBlock("comp.sys.ibm", "world", "=?UTF-8?Q?Caf=C3=A9_=C3=BCber?=", "0041").insert(
+                HeaderBlock("comp.sys.ibm", "world", "=?UTF-8?Q?Caf=C3=A9_=C3=BCber?=", "0041").size() - 1,
+                "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n") +
+                kUtf8Body + "\n" + kSig);
+  auto reply = site.Run("ycomp.sys.ibm\n3\nyJa.\n.\ns");
+  ASSERT_EQ(reply.exit_code, 0) << reply.output;
+  EXPECT_NE(reply.output.find("3: Caf\xc3\xa9 \xc3\xbc" "ber\n"), std::string::npos) << reply.output;
+  EXPECT_NE(site.Text("news/comp/sys/ibm/4").find("\nSubject: Re: =?UTF-8?Q?Caf=C3=A9_=C3=BCber?=\n"),
+            std::string::npos)
+      << site.Text("news/comp/sys/ibm/4");
+}
+
+// A filing that fails half-way (the group's folder is gone) keeps the
+// article and says where.
+TEST(ArtsendPipe, FailedFilingSaysWhereTheArticleIsKept) {
+  PostingSite site;
+  std::filesystem::remove_all(site / "news/misc/test");
+  auto run = site.Run("nmisc.test\nHi\nkeep me\n.\ns");
+  EXPECT_NE(run.output.find("Path Not Found"), std::string::npos) << run.output;
+  std::string text;
+  std::string left = LeftOver(site, &text);
+  ASSERT_NE(left, "") << run.output;
+  EXPECT_NE(text.find("\n\nkeep me\n"), std::string::npos) << text;
+  EXPECT_NE(run.output.find("Your article is kept in " + left + "\n"), std::string::npos) << run.output;
+}
+
+// The external editor (keys on a terminal): Edit opens the file as the
+// user left it; a failed editor posts nothing; an untouched file is no text.
+TEST(ArtsendPipe, ExternalEditorKeepsTheTextOverEdit) {
+  struct Case {
+    const char* name;
+    std::string editor, keys;
+    std::string body;  // stored; "" when nothing is filed
+    std::string kept;  // a line of the kept file; "" when none is left
+    std::string shown;
+  } cases[] = {
+      {"Edit runs the editor on the file as left", "echo \"pass\" >> \"$1\"\n", "ncomp.sys.ibm\nHi\nes",
+       "pass\npass\n" + kSig, "", ""},
+      {"an editor that fails, text written", "echo 'half' >> \"$1\"\nexit 3\n", "ncomp.sys.ibm\nHi\n", "", "half",
+       "Error: Editor ended with status 3\n"},
+      {"an editor that fails, nothing written", "exit 1\n", "ncomp.sys.ibm\nHi\n", "", "",
+       "Error: Editor ended with status 1\n"},
+      {"an editor killed by a signal", "kill -9 $$\n", "ncomp.sys.ibm\nHi\n", "", "",
+       "Error: Editor ended with status 137\n"},
+      {"an untouched file is no text", "true\n", "ncomp.sys.ibm\nHi\nsa", "", "",
+       "Warning: The article has no text.\n"},
+      {"an untouched quotation is no text", "true\n", "ycomp.sys.ibm\n2\nysa", "", "",
+       "Warning: The article has no text.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PostingSite site;
+    site.UseEditor(c.editor);
+    auto run = site.Run(c.keys);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+    if (c.body.empty()) {
+      EXPECT_TRUE(site.NothingFiled()) << run.output;
+    } else {
+      std::string stored = site.Text("news/comp/sys/ibm/3");
+      EXPECT_EQ(stored.substr(stored.find("\n\n") + 2), c.body) << run.output;
+    }
+    std::string text;
+    std::string left = LeftOver(site, &text);
+    if (c.kept.empty()) {
+      EXPECT_EQ(site.Names("spool/uucp/tmp"), std::vector<std::string>{}) << run.output;
+    } else {
+      EXPECT_NE(text.find("\n\n" + c.kept + "\n"), std::string::npos) << text;
+      EXPECT_NE(run.output.find("Your article is kept in " + left + "\n"), std::string::npos) << run.output;
+    }
+  }
 }
 
 }  // namespace

@@ -215,4 +215,53 @@ TEST(ArtsendTerminal, CtrlCAtEachPromptRestoresTheTerminal) {
   }
 }
 
+// The editing keys and UTF-8 as a user in a UTF-8 terminal sees them: at
+// the prompts and in the line editor, cursor and function keys edit the line
+// or do nothing, never type a letter; a wide character wraps whole.
+TEST(ArtsendTerminal, EditingKeysAndUtf8AsSeen) {
+  const std::string left = "\x1b[D", right = "\x1b[C", home = "\x1b[H", end = "\x1b[F", del = "\x1b[3~";
+  const std::string up = "\x1b[A", pgup = "\x1b[5~", insert = "\x1b[2~", f10 = "\x1b[21~", f1 = "\x1bOP";
+  PostingSite site;
+  Terminal t;
+  ASSERT_TRUE(StartArtsend(t, site));
+  ASSERT_TRUE(t.WaitForText("Is this message in response to some other message?"));
+  t.Type("n");
+  ASSERT_TRUE(t.WaitForText("Newsgroup to post to:"));
+  // The group: Right, End and F1 type nothing (their scan codes are M, O, ;).
+  t.Type("comp.sys" + right + end + f1 + ".ibm");
+  ASSERT_TRUE(t.WaitForText("Newsgroup to post to: comp.sys.ibm"));
+  t.Type("\r");
+  ASSERT_TRUE(t.WaitForText("Subject:"));
+  t.Type("Hello" + left + home + del + up + pgup + insert + f10);
+  ASSERT_TRUE(t.WaitForText("Subject: ello"));
+  EXPECT_EQ(t.CursorCol(), 9) << "Home put the cursor at the start of the entry\n" << t.Screen();
+  // Backspace takes a wide character whole.
+  t.Type("J" + end + " Caf\xc3\xa9" + "\xe6\x97\xa5\xe6\x9c\xac" + "\x7f" + "\x7f" + "!");
+  ASSERT_TRUE(t.WaitForText("Subject: Jello Caf\xc3\xa9!")) << t.Screen();
+  EXPECT_EQ(Find(t, "Subject: Jello").row, t.CursorRow());
+  EXPECT_EQ(t.CursorCol(), 9 + 11) << t.Screen();
+  t.Type("\r");
+  ASSERT_TRUE(t.WaitForText("on a new line to end message"));
+
+  // The body: editing within the line, then a wide character at the wrap.
+  t.Type("\xc3\xbc" "ber" + left + left + "X" + home + del + end + "!");
+  ASSERT_TRUE(t.WaitForText("bXer!")) << t.Screen();
+  t.Type("\r" + std::string(73, 'a') + " \xe6\x97\xa5\xe6\x9c\xac");
+  ASSERT_TRUE(t.WaitForText(std::string(73, 'a') + "\n\xe6\x97\xa5\xe6\x9c\xac")) << t.Screen();
+  EXPECT_EQ(t.CursorCol(), 4) << "the wide characters take two columns each\n" << t.Screen();
+  t.Type("\rx\x15.\r");  // Ctrl-U empties the line begun
+  ASSERT_TRUE(t.WaitForText("Send, Edit, Abort:"));
+  // Edit goes on after the body.
+  t.Type("emore\r.\r");
+  ASSERT_TRUE(t.WaitForText("Send, Edit, Abort:"));
+  t.Type("s");
+  ASSERT_TRUE(t.WaitExit());
+  EXPECT_EQ(t.exit_code(), 0) << t.Screen();
+  std::string stored = site.Text("news/comp/sys/ibm/3");
+  EXPECT_NE(stored.find("\nSubject: Jello =?UTF-8?Q?Caf=C3=A9=21?=\n"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("\n\nbXer!\n" + std::string(73, 'a') + " \n\xe6\x97\xa5\xe6\x9c\xac\nmore\n---\n"),
+            std::string::npos)
+      << stored;
+}
+
 }  // namespace

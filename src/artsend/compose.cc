@@ -3,20 +3,23 @@
 #include "artsend/message_buffer.h"
 #include "artsend/message_entry.h"
 #include "artsend/moderation.h"
+#include "artsend/outgoing.h"
 #include "artsend/temp_file.h"
 #include "common/config.h"
 #include "common/console.h"
 #include "common/date_line.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "news/header_table.h"
 #include "news/pager.h"
 #include "news/sequence.h"
 #include "news/template.h"
+#include "platform/terminal.h"
 
 std::string FollowUpSubject(std::string_view subject) {
-  std::string text = Cut(subject, kTextCapacity);
+  std::string text = CutBytes(subject, kTextCapacity);
   if (UpperCase(text.substr(0, 3)) == "RE:") return text;
-  return Cut("Re: " + text, kTextCapacity);
+  return CutBytes("Re: " + text, kTextCapacity);
 }
 
 int BuildHeaderBlock(const GroupEntry& group, std::string_view subject) {
@@ -47,9 +50,19 @@ void ComposeArticle(const GroupEntry& group, std::string_view answered_path) {
   NewLine();
   if (TurnAwayModerated(group)) return;
   bool line_editor = config::ENAME.empty() || config::ENAME == "LINE";
+  if (!line_editor && !platform::InputIsTerminal()) {
+    // An editor takes its keys from the terminal; keys from a pipe or a
+    // file can drive the line editor only.
+    ShowWarning("Input is not a terminal: the line editor is used.");
+    line_editor = true;
+  }
   NewLine();
   std::string subject;
+  std::string references;
   if (!answered.empty()) {
+    std::string answered_references, answered_id;
+    if (ReadThreadHeaders(answered, &answered_references, &answered_id))
+      references = FollowUpReferences(answered_references, answered_id);
     PageArticle(answered, false, false, false);
     subject = FollowUpSubject(HeaderValue("subject"));
   } else {
@@ -57,5 +70,5 @@ void ComposeArticle(const GroupEntry& group, std::string_view answered_path) {
     ReadLine(&subject, 60, kLightGreen, 1);
   }
   int header_lines = BuildHeaderBlock(group, subject);
-  EnterAndSend(header_lines, answered, line_editor, temp_path);
+  EnterAndSend(header_lines, answered, line_editor, temp_path, references);
 }

@@ -4,10 +4,10 @@
 #include "platform/exec.h"
 #include "platform/files.h"
 
-int RunExternalEditor(std::string_view file) {
-  int status = 0;
+int RunExternalEditor(std::string_view file, int* status) {
+  *status = 0;
   // The editor knows nothing of drive letters: it gets the file's host path.
-  return platform::ExecProgramArgs(config::EPATH, {platform::ExistingHostPath(file)}, &status);
+  return platform::ExecProgramArgs(config::EPATH, {platform::ExistingHostPath(file)}, status);
 }
 
 std::string EditorErrorText(int code) {

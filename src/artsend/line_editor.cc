@@ -1,6 +1,8 @@
 #include "artsend/line_editor.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "artsend/external_editor.h"
 #include "artsend/message_buffer.h"
@@ -9,8 +11,12 @@
 #include "common/config.h"
 #include "common/console.h"
 #include "common/fdlib.h"
+#include "common/line_input.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "common/utf8.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
 #include "platform/exit_chain.h"
 #include "platform/run_error.h"
 #include "platform/screen.h"
@@ -23,6 +29,12 @@ namespace {
 
 constexpr size_t kWrapColumn = 75;
 constexpr uint8_t kCtrlA = 1, kCtrlD = 4, kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27, kDelete = 127;
+
+// The state that an Edit at "Send, Edit, Abort: " goes on from, and that
+// the end of the program finds when entry is cut short.
+int body_end = 0;             // the last body line of the latest entry (before its signature)
+bool signature_wanted = true;  // no ".ns" given
+int lines_in_use = -1;         // while entry runs: the buffer lines in use; -1 otherwise
 
 // Text that the next input line starts with: the word a wrap carried over,
 // or the line that moving back returns to.
@@ -37,25 +49,41 @@ void Rub(size_t count) {
 }
 
 void WaitForEsc() {
-  while (GetKey(255, 0) != kEsc) {}
+  for (;;) {
+    platform::Key key = platform::ReadWholeKey();
+    if (key.code() == kEsc) return;
+  }
 }
 
 // The line has reached the wrap column: what follows its last blank goes to
-// the next line; a line without a blank keeps its first 75 characters and a
-// hyphen.
-std::string Wrap(std::string line) {
-  size_t blank = line.rfind(' ');
-  size_t keep = blank != std::string::npos ? blank + 1 : kWrapColumn;
-  std::string rest = line.substr(std::min(keep, line.size()));
-  Rub(rest.size());
-  line.resize(std::min(keep, line.size()));
-  if (blank == std::string::npos) {
+// the next line; a line without a blank keeps what fits in 75 columns and a
+// hyphen. Whole characters move, so no character is ever split.
+std::string Wrap(LineInput& input) {
+  input.ToEnd();
+  const std::vector<std::string>& chars = input.Chars();
+  size_t keep = chars.size();
+  bool blank = false;
+  for (size_t i = chars.size(); i-- > 0;) {
+    if (chars[i] == " ") {
+      keep = i + 1;
+      blank = true;
+      break;
+    }
+  }
+  if (!blank) {
+    size_t columns = 0;
+    keep = 0;
+    while (keep < chars.size() && columns + static_cast<size_t>(input.Width(keep)) <= kWrapColumn)
+      columns += static_cast<size_t>(input.Width(keep++));
+  }
+  carry_over = input.TakeLast(chars.size() - keep);
+  std::string line = input.Text();
+  if (!blank) {
     line += '-';
     Echo("-");
   }
-  carry_over = rest;
   NewLine();
-  return Cut(line, kMessageLineCapacity);
+  return CutColumns(line, kMessageLineCapacity);
 }
 
 bool IsEnd(std::string_view input) { return input == ".s" || input == "."; }
@@ -87,13 +115,26 @@ void EditorEscape(int m, int* last, bool* again) {
     ShowError("No editor defined. Continue message...");
     return;
   }
+  // An editor reads its keys from the terminal: on other input it cannot be
+  // driven (vi gives up on it).
+  if (!platform::InputIsTerminal()) {
+    ShowError("The editor needs a terminal. Continue message...");
+    return;
+  }
   std::string path = NewTempFile(EditTempPath());
   if (path.empty()) return;
   if (!WriteBufferFile(path, *last)) {
     platform::DeleteFile(path);
     return;
   }
-  RunExternalEditor(path);
+  int status = 0;
+  if (RunExternalEditor(path, &status) == 0 && status != 0) {
+    // A failed editor (vi's :cq) leaves the message as it was.
+    ShowError("Editor ended with status " + IntToText(status));
+    int error = platform::DeleteFile(path);
+    if (error != 0) platform::RunError(error, path);
+    return;
+  }
   platform::TextFile f;
   FdAssign(f, path);
   if (!FdReset(f)) {
@@ -156,58 +197,55 @@ void StartLineEditor() {
 void ClearCarryOverForTest() { carry_over.clear(); }
 
 std::string EditLine() {
-  std::string line;
+  LineInput input(kMessageLineCapacity, InputColour);
   if (!carry_over.empty()) {
-    line = carry_over;
+    std::string start = carry_over;
     carry_over.clear();
-    Echo(line);
+    input.Start(start);
   }
   for (;;) {
-    uint8_t key = GetKey(255, 0);
+    platform::Key key = platform::ReadWholeKey();
+    uint8_t code = key.code();
     bool added = false;
-    if (key == 0) {
-      GetKey(255, 0);  // a cursor or function key: its scan code follows
-    } else if (key == kCtrlA || key == kCtrlD) {
-      if (line.empty()) return key == kCtrlA ? ".a" : ".s";
-    } else if (key == kBackspace || key == kDelete) {
-      if (line.empty()) return ".b";
-      line.pop_back();
-      Rub(1);
-    } else if (key == kTab) {
+    if (code == kCtrlA || code == kCtrlD) {
+      if (input.Empty()) return code == kCtrlA ? ".a" : ".s";
+    } else if ((code == kBackspace || code == kDelete) && input.Empty()) {
+      return ".b";
+    } else if (code == kTab) {
       // Eight blanks, but the line never passes its 80 columns.
-      std::string blanks(std::min<size_t>(8, kMessageLineCapacity - std::min(line.size(), kMessageLineCapacity)), ' ');
-      line += blanks;
-      Echo(blanks);
-      added = true;
-    } else if (key == kEsc) {
-      Rub(line.size());
-      line.clear();
-    } else if (key == kEnter) {
+      for (int i = 0; i < 8; ++i) added = input.Insert(" ") || added;
+    } else if (code == kEnter) {
+      std::string line = input.Text();
       if (line.compare(0, 2, ".s") != 0 && line.compare(0, 2, ".S") != 0) NewLine();
       return line;
-    } else if (key >= 32 && key <= 126) {
-      line += static_cast<char>(key);
-      Echo(std::string(1, static_cast<char>(key)));
-      added = true;
+    } else {
+      // Characters, and the keys that edit within the line; a cursor or
+      // function key types nothing.
+      added = input.Edit(key) == LineInput::Result::kInserted;
     }
     // A key that adds text and brings the line to the wrap column or past
-    // it (a Tab can jump over it) wraps the line.
-    if (added && line.size() >= kWrapColumn) return Wrap(line);
+    // it (a Tab or a wide character can jump over it) wraps the line.
+    if (added && input.Columns() >= kWrapColumn) return Wrap(input);
   }
 }
 
-int EnterMessage(int first, int maximum) {
+namespace {
+
+// Entry after buffer line start_last (the header block, or the body of an
+// earlier entry).
+int RunEntry(int first, int maximum, int start_last) {
   const int m = maximum - 5;
   ColorWrite(0, 0, kWhite, 0, "Line Editor Message Entry. " + IntToText(m) + " lines maximum.", kLineEnd);
   MenuLine("<<< [^D/.s/.] on a new line to end message, [^A/.a] to abort >>>");
   NewLine();
-  ClearLines(first + 1, m);
+  ClearLines(std::max(first, start_last) + 1, m);
   carry_over.clear();
-  bool signature = true;
   bool escape_again = false;
-  int last = first;  // lines in use; the line being entered is last + 1
+  int last = start_last;  // lines in use; the line being entered is last + 1
   int previous = 0;
+  lines_in_use = last;
   for (;;) {
+    lines_in_use = last;
     int line = last + 1;
     if (!escape_again) {
       if (line == m - 1 && previous != line) {
@@ -243,15 +281,32 @@ int EnterMessage(int first, int maximum) {
     } else if (IsEnd(input)) {
       break;
     } else if (input == ".ns") {
-      signature = false;
+      signature_wanted = false;
     } else if (input == ".a") {
+      body_end = last;
+      lines_in_use = -1;
       return 0;
     } else {
       StoreLine(line, input);
       last = line;
     }
   }
-  if (ArticleSignature(EntryMode::kLineEditor, !signature) == SignatureSource::kLineEditorBlock)
+  body_end = last;
+  if (ArticleSignature(EntryMode::kLineEditor, !signature_wanted) == SignatureSource::kLineEditorBlock)
     AddSignature(m, &last);
+  lines_in_use = -1;
   return last;
 }
+
+}  // namespace
+
+int EnterMessage(int first, int maximum) {
+  signature_wanted = true;
+  return RunEntry(first, maximum, first);
+}
+
+int ContinueMessage(int first, int maximum) { return RunEntry(first, maximum, std::max(first, body_end)); }
+
+int LastBodyLine() { return body_end; }
+
+int LinesInUseDuringEntry() { return lines_in_use; }

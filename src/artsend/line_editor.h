@@ -16,7 +16,8 @@ extern uint8_t InputColour;
 // The unit's start-up step: its notice, and the input colour light cyan.
 void StartLineEditor();
 
-// Reads one input line (at most 80 characters), or one of ".a", ".s" and
+// Reads one input line (at most 80 screen columns of whole characters;
+// Left, Right, Home, End, Delete, Backspace, Esc and Ctrl-U edit it), or one of ".a", ".s" and
 // ".b" for Ctrl-A, Ctrl-D and Backspace at the start of a line. A line that
 // reaches column 75 ends by itself: the word it ends in (or, without a
 // blank, all past column 75 after a hyphen) starts the next line.
@@ -26,6 +27,19 @@ std::string EditLine();
 // block), keeping five lines of maximum free for the signature. Returns the
 // number of buffer lines in use, 0 when the user aborted.
 int EnterMessage(int first, int maximum);
+
+// Entry again after an Edit: the body of the latest entry stays in the
+// buffer (its signature block is dropped and added again at the end), entry
+// goes on after its last line, and a ".ns" given before still holds.
+int ContinueMessage(int first, int maximum);
+
+// The last body line of the latest entry, before any signature block; after
+// an abort (0 from EnterMessage), the last line stored before it.
+int LastBodyLine();
+
+// While entry runs, the buffer lines in use (the header block and the body
+// stored so far); -1 when no entry runs.
+int LinesInUseDuringEntry();
 
 // Empties the carry-over (for tests, between runs of EditLine).
 void ClearCarryOverForTest();

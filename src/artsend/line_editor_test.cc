@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,13 +59,16 @@ class LineEditorTest : public ::testing::Test {
   }
 
   // An external editor: a shell script with the body given, $1 the file.
+  // An editor is started only when standard input is a terminal.
   void Editor(const std::string& body) {
     site_.WriteFile("editor.sh", "#!/bin/sh\n" + body);
     chmod((site_ / "editor.sh").c_str(), 0755);
     config::EPATH = site_ / "editor.sh";
+    if (!terminal_) terminal_ = std::make_unique<testsupport::TerminalStdin>();
   }
 
   news_test::Site site_;
+  std::unique_ptr<testsupport::TerminalStdin> terminal_;
 };
 
 TEST_F(LineEditorTest, EndsAndAbortsOnlyOnTheirExactCommands) {

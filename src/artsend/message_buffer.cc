@@ -5,6 +5,7 @@
 #include "artsend/temp_file.h"
 #include "common/fdlib.h"
 #include "common/text.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool InRange(int number) { return number >= 1 && number <= kMessageLines; }
 const std::string& BufferLine(int number) { return InRange(number) ? lines[number] : kNoLine; }
 
 void StoreLine(int number, std::string_view text) {
-  if (InRange(number)) lines[number] = Cut(text, kMessageLineCapacity);
+  if (InRange(number)) lines[number] = CutColumns(text, kMessageLineCapacity);
 }
 
 void ClearLines(int first, int last) {

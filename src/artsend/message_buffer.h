@@ -1,8 +1,9 @@
 // The message buffer: the whole article, header block and body, while it is
 // composed. One buffer serves the whole run.
 //
-// Lines are numbered 1 to 200 and hold at most 80 characters each; longer
-// text is cut at 80 when it is stored. Lines 1 to n hold the header block
+// Lines are numbered 1 to 200 and hold at most 80 screen columns each (a
+// wide character takes two); longer text is cut at 80 columns when it is
+// stored, never inside a character. Lines 1 to n hold the header block
 // (n is the line count of the header builder, its last line the empty line
 // that ends the block); the body follows. The line editor fills and changes
 // the lines, message entry writes them to the temporary article file.

@@ -184,4 +184,69 @@ TEST(FilingOnTheSampleSite, InnTakesTheStoredArticles) {
   }
 }
 
+// A thread posted with artsend itself: a UTF-8 article, a follow-up to it
+// and a follow-up to the follow-up. The stored articles carry the MIME
+// lines, the encoded Subject and References in order; innd takes them and
+// keeps them as they were sent.
+TEST(FilingOnTheSampleSite, InnTakesAUtf8ThreadPostedWithArtsend) {
+  SampleSite s;
+  auto post = [&](const std::string& keys) {
+    RunOptions options;
+    options.env = {"DRELLO=" + s.site()};
+    options.cwd = s.site();
+    options.input = keys;
+    RunResult run = testsupport::RunProgram(testsupport::ProgramPath("artsend"), options);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    size_t at = run.output.find("Posted: comp.sys.ibm #");
+    EXPECT_NE(at, std::string::npos) << run.output;
+    return at == std::string::npos ? std::string() : run.output.substr(at + 22, run.output.find('\n', at) - at - 22);
+  };
+  const std::string body = "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln \xe2\x86\x92 \xe2\x9c\x93 \xf0\x9f\x98\x80";
+  std::string first = post("ncomp.sys.ibm\nCaf\xc3\xa9 \xc3\xbc" "ber\n" + body + "\n.\ns");
+  ASSERT_FALSE(first.empty());
+  std::string second = post("ycomp.sys.ibm\n" + first + "\nyJa.\n.\ns");
+  ASSERT_FALSE(second.empty());
+  std::string third = post("ycomp.sys.ibm\n" + second + "\nyNein.\n.\ns");
+  ASSERT_FALSE(third.empty());
+
+  std::string articles[3];
+  std::string numbers[3] = {first, second, third};
+  for (int i = 0; i < 3; ++i) articles[i] = s.Read("news/comp/sys/ibm/" + numbers[i]);
+  std::string ids[3];
+  for (int i = 0; i < 3; ++i) ids[i] = Header(articles[i], "Message-ID");
+  EXPECT_EQ(Header(articles[0], "Subject"), "=?UTF-8?Q?Caf=C3=A9_=C3=BCber?=");
+  EXPECT_EQ(Header(articles[0], "MIME-Version"), "1.0");
+  EXPECT_EQ(Header(articles[0], "Content-Type"), "text/plain; charset=UTF-8");
+  EXPECT_EQ(Header(articles[0], "Content-Transfer-Encoding"), "8bit");
+  EXPECT_NE(articles[0].find("\n\n" + body + "\n"), std::string::npos) << articles[0];
+  EXPECT_EQ(Header(articles[0], "References"), "");
+  // The follow-ups' subject is decoded, "Re: " put in front and encoded again.
+  EXPECT_EQ(Header(articles[1], "Subject"), "Re: =?UTF-8?Q?Caf=C3=A9_=C3=BCber?=");
+  EXPECT_EQ(Header(articles[2], "Subject"), "Re: =?UTF-8?Q?Caf=C3=A9_=C3=BCber?=");
+  EXPECT_EQ(Header(articles[1], "References"), ids[0]);
+  EXPECT_EQ(Header(articles[2], "References"), ids[0] + " " + ids[1]);
+  EXPECT_EQ(Header(articles[1], "MIME-Version"), "") << "an ASCII body needs no MIME lines";
+  std::vector<std::string> lines = SplitLines(articles[2]);
+  auto line_of = [&](const std::string& name) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].rfind(name + ": ", 0) == 0) return static_cast<int>(i);
+    return -1;
+  };
+  EXPECT_EQ(line_of("References") + 1, line_of("Followup-To")) << articles[2];
+
+  TempDir scratch;
+  testsupport::Innd innd(scratch, SYSLOG_SHIM);
+  std::string failure = innd.Start({"comp.sys.ibm"});
+  ASSERT_EQ(failure, "") << "INN could not be started";
+  for (int i = 0; i < 3; ++i) {
+    auto [offer, result] = innd.Ihave(ids[i], articles[i]);
+    EXPECT_EQ(offer.substr(0, 3), "335") << ids[i] << ": " << offer;
+    EXPECT_EQ(result.substr(0, 3), "235") << ids[i] << ": " << result << "\n" << innd.Log();
+  }
+  std::string held = innd.Article(ids[0]);
+  EXPECT_EQ(Header(held, "Subject"), "=?UTF-8?Q?Caf=C3=A9_=C3=BCber?=") << held;
+  EXPECT_NE(held.find(body), std::string::npos) << held;
+  EXPECT_EQ(Header(innd.Article(ids[2]), "References"), ids[0] + " " + ids[1]);
+}
+
 }  // namespace

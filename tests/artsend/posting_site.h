@@ -50,12 +50,19 @@ class PostingSite : public testsupport::TempDir {
   }
 
   // An external editor: a shell script with the body given ($1 the file),
-  // named in drello.cfg.
+  // named in drello.cfg. An editor needs a terminal: from then on the keys
+  // are typed on one (see keys_from_terminal).
   void UseEditor(const std::string& body) const {
     WriteFile("editor.sh", "#!/bin/sh\n" + body);
     chmod((*this / "editor.sh").c_str(), 0755);
     Configure("ename;vi\nepath;" + (*this / "editor.sh") + "\n");
+    keys_from_terminal = true;
   }
+
+  // Whether Run types the keys on a pseudo-terminal (the standard input
+  // artsend starts an external editor from) instead of piping them in; the
+  // output is a pipe either way.
+  mutable bool keys_from_terminal = false;
 
   // Runs artsend with the keys as its standard input and the environment
   // variables given ("NAME=value").
@@ -66,6 +73,7 @@ class PostingSite : public testsupport::TempDir {
     options.unset = {"USER", "HANDLE", "NO_COLOR"};
     options.cwd = path();
     options.input = keys;
+    options.input_terminal = keys_from_terminal;
     return testsupport::RunProgram(testsupport::ProgramPath("artsend"), options);
   }
 
@@ -96,6 +104,12 @@ inline std::string HeaderBlock(const std::string& group, const std::string& dist
          "\nKeywords: \nMessage-ID: <" + sequence + "@marmot.example.org>\nSender: \n"
          "News-Software: DRELLO 1.1 Release 5\nReply-To: joe@marmot (Joe Sample)\nFollowup-To: " + group +
          "\nDistribution: " + distribution + "\n\n";
+}
+
+// A follow-up's header block: the References line comes before Followup-To.
+inline std::string WithReferences(std::string block, const std::string& references) {
+  block.insert(block.find("Followup-To: "), "References: " + references + "\n");
+  return block;
 }
 
 // The article text without its "Date: " line; *date receives that line.
