@@ -54,8 +54,13 @@ uint8_t GetKey(uint8_t echo_colour, uint8_t new_line) {
   return key;
 }
 
+std::function<void(std::string_view)> EchoIn(uint8_t colour) {
+  if (colour == 255) return {};
+  return [colour](std::string_view text) { ColorWrite(0, 0, colour, 0, text, kNothing); };
+}
+
 void ReadLine(std::string* out, uint8_t max_length, uint8_t echo_colour, uint8_t new_line) {
-  LineInput entry(max_length, echo_colour);
+  LineInput entry(max_length, EchoIn(echo_colour));
   for (;;) {
     platform::Key key = platform::ReadWholeKey();
     if (key.code() == 13) break;

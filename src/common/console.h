@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ void ClearScreen();
 
 // Waits for a key; echoes it in echo_colour (255: no echo) when printable.
 uint8_t GetKey(uint8_t echo_colour, uint8_t new_line);
+// Writes typed text at the cursor in the colour (255: an empty function,
+// no echo): the echo of a LineInput.
+std::function<void(std::string_view)> EchoIn(uint8_t colour);
 // Edited line input of at most max_length screen columns (see LineInput:
 // whole UTF-8 characters, the editing keys of a Linux line input).
 void ReadLine(std::string* out, uint8_t max_length, uint8_t echo_colour, uint8_t new_line);

@@ -1,6 +1,7 @@
 #include "common/line_input.h"
 
-#include "common/console.h"
+#include <algorithm>
+
 #include "common/utf8.h"
 #include "platform/screen.h"
 
@@ -11,11 +12,6 @@ constexpr unsigned char kBackspace = 8, kEscape = 27, kCtrlU = 21, kDelete = 127
 }  // namespace
 
 LineInput::LineInput(size_t max_columns, Echo echo) : max_columns_(max_columns), echo_(std::move(echo)) {}
-
-LineInput::LineInput(size_t max_columns, uint8_t echo_colour) : max_columns_(max_columns) {
-  if (echo_colour != 255)
-    echo_ = [echo_colour](std::string_view text) { ColorWrite(0, 0, echo_colour, 0, text, kNothing); };
-}
 
 void LineInput::Show(std::string_view text) const {
   if (!echo_) return;
@@ -64,11 +60,23 @@ bool LineInput::Insert(std::string_view character) {
 }
 
 void LineInput::Start(std::string_view text) {
+  // Text already written (a line taken back for editing) stays whole: a
+  // byte that is no UTF-8 character (a line from an editor in another
+  // encoding) is kept as a character of one column.
+  std::string shown;
   for (size_t i = 0; i < text.size();) {
-    size_t n = Utf8CharLength(text, i);
-    Insert(text.substr(i, n));
+    uint32_t cp;
+    size_t n = Utf8CharLength(text, i, &cp);
+    int width = n == 1 ? 1 : CharColumns(cp);
+    if (columns_ + static_cast<size_t>(width) > max_columns_) break;
+    chars_.emplace_back(text.substr(i, n));
+    widths_.push_back(width);
+    columns_ += static_cast<size_t>(width);
+    shown.append(text.substr(i, n));
     i += n;
   }
+  cursor_ = chars_.size();
+  Show(shown);
 }
 
 void LineInput::ToEnd() {

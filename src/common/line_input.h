@@ -7,7 +7,6 @@
 // A key without a character never types one.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,8 +20,6 @@ class LineInput {
   using Echo = std::function<void(std::string_view)>;
 
   LineInput(size_t max_columns, Echo echo);
-  // Echoing in a colour (255: no echo) at the cursor.
-  LineInput(size_t max_columns, uint8_t echo_colour);
 
   // What Edit made of a key.
   enum class Result {
@@ -35,8 +32,9 @@ class LineInput {
   // Adds a character (ASCII or one whole UTF-8 character) at the cursor;
   // false when it would pass the limit.
   bool Insert(std::string_view character);
-  // Puts text on the line (shown), cursor at its end; for a line that starts
-  // with text carried over from the line before.
+  // Puts text on an empty line (shown), cursor at its end; for a line that
+  // starts with text carried over or taken back for editing. Bytes that form
+  // no UTF-8 character stay, one column each.
   void Start(std::string_view text);
   // Moves the cursor to the end of the line, on the screen too.
   void ToEnd();

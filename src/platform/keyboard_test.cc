@@ -52,9 +52,31 @@ TEST(KeyboardTest, PlainBytesAndLineEnds) {
       {"a\r\nb\n\n", {'a', 13, 'b', 13, 13}},
       {"\x08\x7f", {8, 127}},
       {"\x1b[99~q", {'q'}},                // an unknown sequence is dropped whole
-      {"\xe9", {0xe9}},
+      // UTF-8 characters come whole; bytes that form none are dropped.
+      {"\xc3\xa9", {0xc3, 0xa9}},
+      {"\xf0\x9f\x98\x80!", {0xf0, 0x9f, 0x98, 0x80, '!'}},
+      {"\xe9", {}},
+      {"\xe9x\xc3", {'x'}},
+      {"\xc3\n", {13}},
+      {"\xed\xa0\x80" "a", {'a'}},  // a surrogate is no character
+      {"\xc2\x85", {}},          // nor is a C1 control
   };
   for (const Case& c : cases) EXPECT_EQ(KeysOf(c.bytes), c.keys) << testing::PrintToString(c.bytes);
+}
+
+// A whole key: a character (one UTF-8 character whole) or a scan code.
+TEST(KeyboardTest, ReadWholeKeyGivesCharactersAndScanCodes) {
+  FeedKeysForTest("\xc3\xa9\x1b[D\xf0\x9f\x98\x80" "a\x1b[3~\n");
+  struct Want {
+    std::string text;
+    unsigned char scan;
+  } wanted[] = {{"\xc3\xa9", 0}, {"", kScanLeft}, {"\xf0\x9f\x98\x80", 0}, {"a", 0}, {"", kScanDelete}, {"\r", 0}};
+  for (const Want& w : wanted) {
+    Key key = ReadWholeKey();
+    EXPECT_EQ(key.text, w.text);
+    EXPECT_EQ(key.scan, w.scan);
+  }
+  EXPECT_FALSE(KeyPressed());
 }
 
 TEST(KeyboardTest, KeyPressedTellsWhetherAKeyWaits) {
