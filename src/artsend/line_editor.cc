@@ -197,7 +197,7 @@ void StartLineEditor() {
 void ClearCarryOverForTest() { carry_over.clear(); }
 
 std::string EditLine() {
-  LineInput input(kMessageLineCapacity, InputColour);
+  LineInput input(kMessageLineCapacity, EchoIn(InputColour));
   if (!carry_over.empty()) {
     std::string start = carry_over;
     carry_over.clear();

@@ -196,6 +196,18 @@ TEST_F(LineEditorTest, MovingBackALongLineWrapsItWithoutLosingAKey) {
   EXPECT_EQ(Buffer(2, 3), (Lines{std::string(72, 'h') + " ", "tailZ"}));
 }
 
+// A line taken back keeps every byte, also of text in another encoding
+// (from an external editor), and UTF-8 text stays whole under Backspace.
+TEST_F(LineEditorTest, MovingBackKeepsTheLineAsItWas) {
+  StoreLine(2, "Caf\xe9 K\xc3\xb6ln");
+  StoreLine(3, "");
+  ASSERT_EQ(Enter("\b\x1b\b\x1b\b!\n.ns\n.s\n", nullptr, 3), 2);
+  EXPECT_EQ(Buffer(2, 2), (Lines{"Caf\xe9 K\xc3\xb6l!"}));
+  SetUp();
+  ASSERT_EQ(Enter("K\xc3\xb6\b\xc3\xb6ln \xe6\x97\xa5\b\n.ns\n.s\n"), 3);
+  EXPECT_EQ(Buffer(3, 3), (Lines{"K\xc3\xb6ln "}));
+}
+
 TEST_F(LineEditorTest, TildeP_ShowsTheWholeBuffer) {
   std::string screen;
   Enter("body\n~p\n.ns\n.s\n", &screen);
