@@ -256,6 +256,45 @@ TEST_F(InstallTest, MenuBaseChangeMovesFivePathsNotThePublicOne) {
   EXPECT_TRUE(drive_.IsDirectory("news2"));
 }
 
+// The README's scripted post works on a site the installer laid out, whose
+// drello.cfg names vi: keys from a pipe cannot drive vi, so the line editor
+// takes them, and one line says so.
+TEST_F(InstallTest, ScriptedPostOnTheNewSite) {
+  if (!fs::exists(testsupport::ProgramPath("artsend")) || !fs::exists(testsupport::ProgramPath("grpdirs")))
+    GTEST_SKIP() << "artsend and grpdirs are not built";
+  ASSERT_EQ(Install("C\n/site\nY\x1b").exit_code, 0);
+  const std::string site = drive_ / "site";
+  std::string cfg = Slurp(site + "/drello.cfg");
+  ASSERT_NE(cfg.find("ename;vi\n"), std::string::npos) << cfg;
+  for (auto [key, value] : {std::pair{"sysname;", "marmots.example.org"}, std::pair{"logname;", "marmots"},
+                            std::pair{"user;", "joe"}, std::pair{"handle;", "Joe Sample"}})
+    cfg.replace(cfg.find(key), std::strlen(key), std::string(key) + value);
+  drive_.WriteFile("site/drello.cfg", cfg);
+  testsupport::RunOptions options;
+  options.env = {"DRELLO=" + site};
+  options.unset = {"USER", "HANDLE"};
+  ASSERT_EQ(testsupport::RunProgram(site + "/grpdirs", options).exit_code, 0);
+  options.input = "nmisc.test\nSubject line\nBody line\n.\ns";
+  testsupport::RunResult run = testsupport::RunProgram(site + "/artsend", options);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("Warning: Input is not a terminal: the line editor is used.\n"), std::string::npos)
+      << run.output;
+  size_t posted = run.output.find("Posted: misc.test #");
+  ASSERT_NE(posted, std::string::npos) << run.output;
+  std::string number = run.output.substr(posted + 19, run.output.find('\n', posted) - posted - 19);
+  std::string article = Slurp(site + "/news/misc/test/" + number);
+  EXPECT_NE(article.find("\nSubject: Subject line\n"), std::string::npos) << article;
+  EXPECT_NE(article.find("\n\nBody line\n"), std::string::npos) << article;
+}
+
+// A typed path beyond ASCII is kept as typed and shown whole.
+TEST_F(InstallTest, TypedPathsKeepUtf8) {
+  testsupport::RunResult run = Install("C\n/s\xc3\xafte\nY\x1b");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(Shown(run).find("C:/s\xc3\xafte"), std::string::npos) << Shown(run);
+  EXPECT_TRUE(drive_.IsDirectory("s\xc3\xafte/spool/uucp/tmp"));
+}
+
 TEST_F(InstallTest, KeysWithoutACharacterAreNoAnswersAndNoMenuLetters) {
   // A cursor or function key comes as 0 and its scan code; the scan codes
   // of these are the codes of Y, N and the menu letters.

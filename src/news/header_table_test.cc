@@ -160,6 +160,20 @@ TEST(MatchHeaderLine, NameWithoutColonRecordsUnderItsOwnName) {
   EXPECT_EQ(HeaderList->Value, "");
 }
 
+// Encoded words are recorded and shown decoded: a follow-up's subject and
+// the pager see the text, not its transport form.
+TEST(MatchHeaderLine, DecodesEncodedWords) {
+  Site site;
+  site.WriteFile("lib/news/headers", "Subject:\nFrom:\n");
+  CapturedScreen console;
+  ASSERT_TRUE(ReadHeaderSettings());
+  EXPECT_TRUE(MatchHeaderLine("Subject: Re: =?UTF-8?Q?Caf=C3=A9_=C3=BCber?=", true, false));
+  EXPECT_TRUE(MatchHeaderLine("From: joe@marmot (=?ISO-8859-1?Q?J=F6e?=)", false, false));
+  EXPECT_EQ(HeaderValue("subject"), "Re: Caf\xc3\xa9 \xc3\xbc" "ber");
+  EXPECT_EQ(HeaderValue("from"), "joe@marmot (J\xc3\xb6" "e)");
+  EXPECT_EQ(console.Text(), "Subject: Re: Caf\xc3\xa9 \xc3\xbc" "ber\n");
+}
+
 TEST(MatchHeaderLine, ShowsListedLinesInTheirColours) {
   Site site;
   site.WriteFile("lib/news/headers", "COL;2;13\nFrom:;IGNORE\nSubject:;HILIGHT\nDate:\n");
