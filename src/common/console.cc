@@ -4,6 +4,7 @@
 
 #include "common/line_input.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "platform/exit_chain.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -28,7 +29,8 @@ const std::string& LastStartupNoteForTest() { return last_note; }
 
 void ColorWrite(uint8_t x, uint8_t y, uint8_t foreground, uint8_t background, std::string_view text,
                 uint8_t after) {
-  std::string copy = Cut(text, kTextCapacity);
+  // Cut as the console cuts a text, but never inside a UTF-8 character.
+  std::string copy = CutBytes(text, kTextCapacity);
   if (x != 0 && y != 0) platform::GotoXY(x, y);
   if (foreground != kKeepColour) platform::TextColor(foreground);
   platform::TextBackground(background);
@@ -99,16 +101,16 @@ uint8_t MorePercent(double fraction) {
 
 void ShowError(std::string_view text) {
   ColorWrite(0, 0, kLightRed, 0, "Error: ", kNothing);
-  ColorWrite(0, 0, kWhite, 0, Cut(text, kLineCapacity), kLineEnd);
+  ColorWrite(0, 0, kWhite, 0, CutColumns(text, kLineCapacity), kLineEnd);
 }
 
 void ShowWarning(std::string_view text) {
   ColorWrite(0, 0, kLightMagenta, 0, "Warning: ", kNothing);
-  ColorWrite(0, 0, kWhite, 0, Cut(text, kLineCapacity), kLineEnd);
+  ColorWrite(0, 0, kWhite, 0, CutColumns(text, kLineCapacity), kLineEnd);
 }
 
 void MenuLine(std::string_view text) {
-  std::string line = Cut(text, kLineCapacity);
+  std::string line = CutColumns(text, kLineCapacity);
   bool end_line = true;
   if (!line.empty() && line.back() == '$') {
     line.pop_back();

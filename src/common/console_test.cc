@@ -235,6 +235,9 @@ TEST_F(ConsoleTest, ErrorAndWarningLines) {
   EXPECT_EQ(screen_.Take(), "Warning: group unknown\n");
   ShowError(std::string(90, 'e'));
   EXPECT_EQ(screen_.Take(), "Error: " + std::string(80, 'e') + "\n");
+  // The cut counts screen columns and never splits a character.
+  ShowError(std::string(78, 'e') + "\xc3\xa9\xe6\x97\xa5!");
+  EXPECT_EQ(screen_.Take(), "Error: " + std::string(78, 'e') + "\xc3\xa9\n");
 }
 
 TEST_F(ConsoleColourTest, ErrorAndWarningColours) {
