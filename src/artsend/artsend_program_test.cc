@@ -450,6 +450,8 @@ TEST(ArtsendPipe, KeepsEveryWordTyped) {
        "ncomp.sys.ibm\nHi\n" + std::string(74, 'a') + kWide + "\n.\ns",
        std::string(74, 'a') + "-\n" + kWide + "\n" + kSig},
       {"bytes that are no character are dropped", "ncomp.sys.ibm\nHi\nCaf\xe9 au lait\n.\ns", "Caf au lait\n" + kSig},
+      {"a cursor key at the first question types nothing at the next", "\x1b[Acomp.sys.ibm\nHi\nx\n.\ns",
+       "x\n" + kSig},
       {"cursor keys type nothing in the body", "ncomp.sys.ibm\nHi\nab\x1b[D\x1b[Dx\x1b[A\x1b[F!\n.\ns",
        "xab!\n" + kSig},
       {"an article without text is not sent", "ncomp.sys.ibm\nHi\n.\ns", "", "",

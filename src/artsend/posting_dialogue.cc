@@ -14,6 +14,7 @@
 #include "news/article_path.h"
 #include "news/header_table.h"
 #include "news/pager.h"
+#include "platform/keyboard.h"
 #include "platform/platform.h"
 
 namespace {
@@ -97,6 +98,9 @@ void RunPostingDialogue() {
   NewLine();
   ColorWrite(0, 0, kWhite, 0, "Is this message in response to some other message? ", kNothing);
   uint8_t key = GetKey(kLightGreen, 1);
+  // A key without a character starts a new article; its scan code is read
+  // with it, so that it never types a letter at the group prompt.
+  if (key == 0) platform::ReadKey();
   if (key == 'Y' || key == 'y') {
     FollowUp();
   } else {

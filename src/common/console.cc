@@ -75,7 +75,9 @@ void ReadLine(std::string* out, uint8_t max_length, uint8_t echo_colour, uint8_t
 bool AskYesNo(uint8_t echo_mode) {
   uint8_t key;
   do {
-    key = static_cast<uint8_t>(UpperCase(std::string(1, static_cast<char>(GetKey(255, 0))))[0]);
+    // A key without a character answers nothing: its scan code is no letter.
+    platform::Key whole = platform::ReadWholeKey();
+    key = static_cast<uint8_t>(UpperCase(std::string(1, static_cast<char>(whole.code())))[0]);
   } while (key != 'Y' && key != 'N');
   if (echo_mode == 0 || echo_mode == 1)
     ColorWrite(0, 0, kLightGreen, 0, std::string(1, static_cast<char>(key)), echo_mode == 1 ? kLineEnd : kNothing);

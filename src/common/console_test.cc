@@ -186,6 +186,8 @@ TEST_F(ConsoleTest, AskYesNo) {
       {"Y", 1, true, "Y\n"},
       {"\r q12N", 1, false, "N\n"},
       {"y", 255, true, ""},
+      {std::string("\0Yn", 3), 1, false, "N\n"},  // a key without a character whose scan code is Y's
+      {"\xc3\x9ey", 1, true, "Y\n"},             // a character beyond ASCII answers nothing
   };
   for (const Case& c : cases) {
     platform::FeedKeysForTest(c.keys);
