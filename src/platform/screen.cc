@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/char_width.h"
 #include "platform/cp437.h"
 #include "platform/exit_chain.h"
 #include "platform/signals.h"
@@ -148,12 +149,20 @@ void WriteText(std::string_view text, bool all_glyphs) {
       if (s.cur_x > s.win_x1) --s.cur_x;
     } else if (c == 7) {
     } else if ((c & 0xC0) != 0x80) {  // the first byte of a glyph
-      if (s.cur_x > s.win_x2) {
+      // A wide character takes two columns, a combining mark none.
+      int columns = 1;
+      if (c >= 0x80) {
+        uint32_t cp = c & (c >= 0xF0 ? 0x07 : c >= 0xE0 ? 0x0F : 0x1F);
+        for (size_t k = i + 1; k < shown.size() && (static_cast<unsigned char>(shown[k]) & 0xC0) == 0x80; ++k)
+          cp = (cp << 6) | (static_cast<unsigned char>(shown[k]) & 0x3F);
+        columns = CharColumns(cp);
+      }
+      if (columns > 0 && s.cur_x + columns - 1 > s.win_x2) {
         s.cur_x = s.win_x1;
         LineDown();
       }
-      Drawn();
-      ++s.cur_x;
+      if (columns > 0) Drawn();
+      s.cur_x += columns;
     }
   }
   EmitOnLine(std::string_view(shown).substr(from));

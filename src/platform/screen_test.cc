@@ -159,6 +159,8 @@ TEST_F(ScreenTest, CursorIsTrackedInsideTheWindow) {
   EXPECT_EQ(WhereX(), 4);
   Write("\xc4\xc4");  // one column per glyph
   EXPECT_EQ(WhereX(), 6);
+  Write("\xe6\x97\xa5" "e\xcc\x81");  // a wide character takes two columns, a combining accent none
+  EXPECT_EQ(WhereX(), 9);
   WriteLineEnd();
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 2);
