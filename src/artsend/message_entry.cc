@@ -12,6 +12,7 @@
 #include "common/fdlib.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "news/template.h"
 #include "platform/exit_chain.h"
 #include "platform/run_error.h"
@@ -64,11 +65,12 @@ bool ReadBody(const std::string& path, std::string* body) {
 
 // Whether the article holds text of the user's: in the line editor a body
 // line that is not blank; in the external editor a body that is not blank
-// and not just what artsend wrote into the file itself.
+// and not just what artsend wrote into the file itself. A file that cannot
+// be read counts as text: what cannot be looked at is never removed.
 bool ArticleHasText() {
   if (draft.line_editor) return BufferHasText(LastBodyLine());
   std::string body;
-  if (!ReadBody(draft.temp_path, &body)) return false;
+  if (!ReadBody(draft.temp_path, &body)) return true;
   if (body == draft.written_body) return false;
   for (char c : body)
     if (static_cast<unsigned char>(c) > ' ') return true;
@@ -174,7 +176,7 @@ bool WriteQuotation(platform::TextFile& out, std::string_view answered_path) {
     std::string line;
     platform::TextReadLine(in, &line, kTextCapacity);
     if (in_body) {
-      platform::TextWriteLine(out, Cut(">" + line, kTextCapacity));
+      platform::TextWriteLine(out, CutBytes(">" + line, kTextCapacity));  // never half a character
     } else if (line.empty()) {
       in_body = true;
     }
