@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "artsend/posting_site.h"
 #include "termtest.h"
@@ -212,6 +213,60 @@ TEST(ArtsendTerminal, CtrlCAtEachPromptRestoresTheTerminal) {
     EXPECT_NE(t.Screen().find("^C"), std::string::npos) << c.prompt;
     EXPECT_TRUE(t.TerminalInNormalMode()) << c.prompt;
     EXPECT_TRUE(site.NothingFiled()) << c.prompt;
+  }
+}
+
+// vi in a UTF-8 terminal: the text written in it is posted as UTF-8 with
+// the MIME lines, Edit opens the file as vi left it, and vi's :cq posts
+// nothing.
+TEST(ArtsendTerminal, Utf8WithViAndEdit) {
+  if (access("/usr/bin/vi", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/vi";
+  const std::string greeting = "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln";
+  for (bool fail : {false, true}) {
+    SCOPED_TRACE(fail ? ":cq" : ":wq");
+    PostingSite site;
+    site.Configure("ename;vi\nepath;/usr/bin/vi\n");
+    Terminal t;
+    ASSERT_TRUE(t.Start({testsupport::ProgramPath("artsend")},
+                        {"DRELLO=" + site.path(), "NO_COLOR=", "USER=", "HANDLE=", "HOME=" + site.path(),
+                         "LANG=C.UTF-8", "LC_ALL=C.UTF-8"},
+                        site.path()));
+    ASSERT_TRUE(t.WaitForText("other message?"));
+    t.Type("ncomp.sys.ibm\rHi\r");
+    ASSERT_TRUE(t.WaitForText("Distribution: world"));
+    auto write = [&](const std::string& text, const std::string& quit) {
+      t.Type("Go" + text);
+      ASSERT_TRUE(t.WaitForText(text)) << t.Screen();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      t.Type("\x1b");
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      t.Type(quit + "\r");
+    };
+    if (fail) {
+      write(greeting, ":w\r:cq");  // written, then vi ends with status 1
+      ASSERT_TRUE(t.WaitExit()) << t.Screen();
+      EXPECT_EQ(t.exit_code(), 0);
+      EXPECT_NE(Find(t, "Error: Editor ended with status 1").row, -1) << t.Screen();
+      EXPECT_NE(Find(t, "Your article is kept in").row, -1) << t.Screen();
+      EXPECT_TRUE(site.NothingFiled());
+      std::vector<std::string> left = site.Names("spool/uucp/tmp");
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_NE(site.Text("spool/uucp/tmp/" + left[0]).find("\n\n" + greeting + "\n"), std::string::npos);
+      continue;
+    }
+    write(greeting, ":wq");
+    ASSERT_TRUE(t.WaitForText("Send, Edit, Abort:")) << t.Screen();
+    t.Type("e");
+    ASSERT_TRUE(t.WaitForText(greeting)) << "vi opens the file as it was left\n" << t.Screen();
+    write("Tsch\xc3\xbc\xc3\x9f", ":wq");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(t.WaitForText("Send, Edit, Abort:")) << t.Screen();
+    t.Type("s");
+    ASSERT_TRUE(t.WaitExit());
+    EXPECT_EQ(t.exit_code(), 0);
+    std::string stored = site.Text("news/comp/sys/ibm/3");
+    EXPECT_NE(stored.find("\nContent-Type: text/plain; charset=UTF-8\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("\n\n" + greeting + "\nTsch\xc3\xbc\xc3\x9f\n"), std::string::npos) << stored;
   }
 }
 
