@@ -461,6 +461,8 @@ TEST(ArtsendPipe, KeepsEveryWordTyped) {
       {"Ctrl-A after some text", "ncomp.sys.ibm\nHi\nsome text\n\x01", "", "some text"},
       {"Abort", "ncomp.sys.ibm\nHi\nmy words\n.\na", "", "my words"},
       {"the end of the input in the body", "ncomp.sys.ibm\nHi\nline one\nline t", "", "line one", "", 130},
+      {"the end of the input in an empty body", "ncomp.sys.ibm\nHi\n", "", "", "", 130},
+      {"the end of the input at the question", "ncomp.sys.ibm\nHi\ndone\n.\n", "", "done", "", 130},
       {"an external editor with keys from a pipe", "ncomp.sys.ibm\nHi\nbody\n.\ns", "body\n" + kSig, "",
        "Warning: Input is not a terminal: the line editor is used.\n", 0, "ename;vi\nepath;/bin/false\n"},
       {"~v with keys from a pipe", "ncomp.sys.ibm\nHi\nbody\n~v\n.\ns", "body\n" + kSig, "",
