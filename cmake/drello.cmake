@@ -24,33 +24,16 @@ function(drello_test name)
   endif()
 endfunction()
 
-# The programs are linked statically where the C library allows it: a
-# program then starts without the dynamic loader finding and relocating
-# libraries, which is most of a small program's own start-up. glibc marks
-# what a static program cannot do alone (user, group and host look-ups
-# through the system's name services, loading modules) with link-time
-# warnings; a program link turns warnings into errors, so such a call can
-# never slip into a static program unnoticed. Where no static C library is
-# installed, only the C++ runtime is linked in. Sanitizer builds stay
-# dynamic: the sanitizers need the shared runtime.
-if(NOT DRELLO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  include(CheckCXXSourceCompiles)
-  set(CMAKE_REQUIRED_LINK_OPTIONS -static)
-  check_cxx_source_compiles("#include <string>\nint main() { return std::string(\"x\").size() == 1 ? 0 : 1; }"
-                            DRELLO_STATIC_LINK)
-  unset(CMAKE_REQUIRED_LINK_OPTIONS)
-endif()
-
-# drello_link_static(TARGET): links the program as said above.
-function(drello_link_static name)
+# The programs share the system's C library, so that a security update of it
+# reaches every program, and carry the C++ runtime inside them: a site's
+# programs then keep working across upgrades of the compiler's runtime, and
+# the dynamic loader has one library fewer to find and relocate at start-up.
+# Sanitizer builds stay as they are: the sanitizers need the shared runtime.
+function(drello_link_runtime name)
   if(DRELLO_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
-  if(DRELLO_STATIC_LINK)
-    target_link_options(${name} PRIVATE -static -Wl,--fatal-warnings)
-  else()
-    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
-  endif()
+  target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
 endfunction()
 
 # drello_program(NAME SOURCES... LIBS libs...): one installed program, built into bin/.
@@ -58,7 +41,7 @@ function(drello_program name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${P_SOURCES})
   target_link_libraries(${name} PRIVATE ${P_LIBS})
-  drello_link_static(${name})
+  drello_link_runtime(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   install(TARGETS ${name} RUNTIME DESTINATION bin)
   set_property(GLOBAL APPEND PROPERTY DRELLO_PROGRAMS ${name})
