@@ -26,7 +26,7 @@ echo "bench Any DIRECT 19200 - nothere: x" > "$site/lib/uucp/L.sys"
 mkdir -p "$work/locks"
 modemsim=$bin/../drivers/modemsim
 [ -x "$modemsim" ] || modemsim=$(find "$bin/.." -name modemsim -type f -perm -u+x 2> /dev/null | head -1)
-[ -n "$modemsim" ] && [ -x "$modemsim" ] || { echo "no modemsim below $bin/..: build with -DDRELLO_TESTS=ON" >&2; exit 1; }
+[ -n "$modemsim" ] && [ -x "$modemsim" ] || { echo "no modemsim below $bin/.." >&2; exit 1; }
 "$modemsim" --link "$work/modem" --log "$work/sim.log" &
 sim=$!
 for _ in $(seq 50); do [ -e "$work/modem" ] && break; sleep 0.1; done

@@ -12,12 +12,14 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/serial.h"
+#include "platform/terminal.h"
 
 namespace {
 
 constexpr size_t kDeviceCapacity = 30;
 constexpr int kSettleMs = 2000;
 constexpr int kCarriageReturnRounds = 10;
+constexpr std::string_view kHiddenWord = "********";
 
 void Write(std::string_view text) { platform::Write(text); }
 
@@ -72,6 +74,11 @@ void SendInit(int port, std::string_view text, bool carriage_return, bool verbos
 }
 
 }  // namespace
+
+bool AsksForPassword(std::string_view expect) {
+  constexpr std::string_view kPrompt = "ssword:";
+  return expect.size() >= kPrompt.size() && LowerCase(expect.substr(expect.size() - kPrompt.size())) == kPrompt;
+}
 
 bool LineSpeed(std::string_view field, int32_t* speed) {
   return TextToLong(field, speed) && platform::SerialSpeedSupported(*speed);
@@ -134,6 +141,12 @@ bool DialSystem(const SystemsEntry& entry, bool verbose) {
   ResetModem(port, speed, entry.device, verbose);
   platform::PurgeInput(port);
   platform::PurgeOutput(port);
+  // Keys typed during the reset would act on a later wait (an Esc cancelling
+  // the chat): they are dropped. Only a terminal's keys are: piped keys are
+  // the caller's script.
+  if (platform::InKeyMode()) {
+    while (platform::KeyPressed()) platform::ReadKey();
+  }
   Write("Press [ESC] to interrupt dialing at any time...");
   NewLine();
   NewLine();
@@ -154,6 +167,7 @@ bool DialSystem(const SystemsEntry& entry, bool verbose) {
   std::string_view script = entry.chat;
   while (!script.empty()) {
     ChatPair pair = TakeChatPair(&script);
+    const bool secret = AsksForPassword(pair.expect);
     if (!ExpectText(port, TranslateChat(port, pair.expect + "\\c"), verbose)) {
       ShowError("didn't get \"" + pair.expect + "\"");
       platform::PulseDtr(port);
@@ -165,8 +179,9 @@ bool DialSystem(const SystemsEntry& entry, bool verbose) {
       continue;
     }
     if (verbose) {
+      // A password is never shown; what goes on the line is the same.
       NewLine();
-      Write("Sending: \"" + pair.send + "\"");
+      Write("Sending: \"" + (secret ? std::string(kHiddenWord) : pair.send) + "\"");
       NewLine();
     }
     platform::SendText(port, TranslateChat(port, pair.send));
@@ -175,6 +190,9 @@ bool DialSystem(const SystemsEntry& entry, bool verbose) {
 }
 
 bool CallSystem(std::string_view name_in, bool verbose) {
+  // Key mode from the start of the call (in the foreground only), so that
+  // a key typed while the modem is reset is neither echoed nor kept.
+  platform::EnterKeyMode();
   NewLine();
   std::string name = LowerCase(name_in);
   std::string path = SystemsFilePath("L.sys");

@@ -25,3 +25,7 @@ bool OpenLine(int port);
 
 // The speed field as a speed the line can run at; false when it is none.
 bool LineSpeed(std::string_view field, int32_t* speed);
+
+// True when a chat's expect word asks for a password (it ends in "ssword:",
+// in any case): the send word after it is never shown.
+bool AsksForPassword(std::string_view expect);

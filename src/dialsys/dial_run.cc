@@ -17,19 +17,28 @@ constexpr int kHangUpWaitMs = 2000;
 // Where Debian keeps uucico and uuxqt, often not on a user's PATH.
 constexpr const char* kSystemPrograms = "/usr/sbin/";
 
-// Runs a transfer program and waits for it. Its exit code is not read; a
-// program that cannot be started is named in one error line and the run
-// goes on.
-void RunTransferProgram(std::string_view dos_name, std::string_view host_name, std::string_view tail) {
-  std::string path = TransferProgramPath(dos_name, host_name);
+// The name a transfer program is shown by: the DOS name when the program in
+// the current folder runs, else the host path that runs (the plain name when
+// there is none).
+std::string ShownName(std::string_view host_name, const std::string& path) {
+  if (path.empty()) return std::string(host_name);
+  return path.rfind("./", 0) == 0 ? path.substr(2) : path;
+}
+
+// Runs a transfer program and waits for it. A program that cannot be
+// started is named in one error line with the host's reason; one that ends
+// with a status other than 0 gets one line saying so (a failed login or
+// conversation is seen nowhere else). The run goes on either way.
+void RunTransferProgram(std::string_view host_name, const std::string& path, std::string_view tail) {
   int code = platform::kFileNotFound;
-  if (!path.empty()) {
-    int status = 0;
-    code = platform::ExecProgram(path, tail, &status);
-  }
+  int status = 0;
+  if (!path.empty()) code = platform::ExecProgram(path, tail, &status);
+  std::string shown = ShownName(host_name, path);
   if (code != platform::kOk) {
-    ShowError(std::string(path.empty() ? host_name : path) + " could not be started: " +
-              platform::DosErrorName(code));
+    ShowError(shown + " could not be started: " + platform::ExecErrorText(code));
+  } else if (status != 0) {
+    std::string name = shown.substr(shown.rfind('/') + 1);
+    ColorWrite(0, 0, kLightRed, 0, name + " ended with status " + std::to_string(status), kLineEnd);
   }
 }
 
@@ -38,10 +47,14 @@ void RunTransferProgram(std::string_view dos_name, std::string_view host_name, s
 std::string TransferProgramPath(std::string_view dos_name, std::string_view host_name) {
   if (platform::IsExecutableFile(dos_name)) return "./" + platform::ExistingHostPath(dos_name);
   std::string found = platform::FindOnPath(std::string(host_name));
-  if (found.empty() && platform::IsExecutableFile(kSystemPrograms + std::string(host_name))) {
-    found = kSystemPrograms + std::string(host_name);
-  }
-  return found;
+  if (!found.empty()) return found;
+  // The system's own program is named even when this user may not run it
+  // (Debian keeps uucico in a folder of the group uucp): starting it then
+  // says why, instead of a program not found.
+  std::string system = kSystemPrograms + std::string(host_name);
+  platform::FileInfo info;
+  int code = platform::GetHostFileInfo(system, &info);
+  return code == platform::kFileNotFound || code == platform::kPathNotFound ? "" : system;
 }
 
 void DialOutRun(const DialSettings& s) {
@@ -51,9 +64,10 @@ void DialOutRun(const DialSettings& s) {
     platform::HideCursor();
     NewLine();
     std::string tail = "-s" + s.system + s.transfer_options + " " + debug;
-    platform::Write("Calling uucico.exe " + tail);
+    std::string uucico = TransferProgramPath("uucico.exe", "uucico");
+    platform::Write("Calling " + ShownName("uucico", uucico) + " " + tail);
     NewLine();
-    RunTransferProgram("uucico.exe", "uucico", tail);
+    RunTransferProgram("uucico", uucico, tail);
     // Hang up whatever the transfer program did with the line.
     LineDelay(kHangUpWaitMs);
     platform::PulseDtr(port);
@@ -61,7 +75,7 @@ void DialOutRun(const DialSettings& s) {
     LineDelay(kHangUpWaitMs);
     if (s.run_uuxqt) {
       platform::HideCursor();
-      RunTransferProgram("uuxqt.exe", "uuxqt", "-s" + s.system);
+      RunTransferProgram("uuxqt", TransferProgramPath("uuxqt.exe", "uuxqt"), "-s" + s.system);
     }
   }
   platform::ShowCursor();

@@ -35,6 +35,17 @@ TEST(LineSpeeds, EveryTermiosSpeedFrom300To115200) {
   }
 }
 
+TEST(ChatSecrets, TheWordAfterAPasswordPromptIsHidden) {
+  struct Case {
+    const char* expect;
+    bool secret;
+  } cases[] = {
+      {"ssword:", true}, {"Password:", true}, {"PASSWORD:", true}, {"ogin:", false},
+      {"ssword", false}, {"sword:", false},   {"", false},         {"password: ", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AsksForPassword(c.expect), c.secret) << c.expect;
+}
+
 // The call's failures before the line is touched: no lock is taken.
 class CallTest : public ::testing::Test {
  protected:

@@ -37,29 +37,29 @@ void Begin(const std::string& from, const std::string& to) {
   InstallWrite("Copying " + from + " " + to + " ...");
 }
 
-void End(int rc) {
-  if (rc != 0) InstallWrite(" FAILED. Error " + IntToText(rc) + " (" + platform::DosErrorName(rc) + ")");
+// Ends a copy's line; counts a copy that failed.
+void End(int rc, int* failures) {
+  if (rc != 0) {
+    InstallWrite(" FAILED. Error " + IntToText(rc) + " (" + platform::DosErrorName(rc) + ")");
+    ++*failures;
+  }
   InstallLineEnd();
 }
 
 // Copies into a folder under the same name, replacing what is there.
-void CopyInto(const std::string& folder, const std::string& source, const std::string& name) {
+void CopyInto(const std::string& folder, const std::string& source, const std::string& name, int* failures) {
   Begin(source, folder);
-  End(platform::CopyFile(source, folder + "/" + name));
-}
-
-bool Exists(const std::string& path) {
-  platform::FileInfo info;
-  return platform::GetFileInfo(path, &info) == 0;
+  End(platform::CopyFile(source, folder + "/" + name), failures);
 }
 
 }  // namespace
 
-void MakeInstallCopies(const InstallPaths& paths, const std::string& program_folder,
-                       const std::string& data_folder) {
+int MakeInstallCopies(const InstallPaths& paths, const std::string& program_folder,
+                      const std::string& data_folder) {
+  int failures = 0;
   const std::string base = HostPathOf(WithoutTrailingSeparators(paths.base));
   for (const std::string& program : SuitePrograms())
-    CopyInto(base, program_folder + "/" + program, program);
+    CopyInto(base, program_folder + "/" + program, program, &failures);
 
   std::vector<std::string> docs;
   platform::SearchRec rec;
@@ -70,20 +70,31 @@ void MakeInstallCopies(const InstallPaths& paths, const std::string& program_fol
   std::sort(docs.begin(), docs.end());
   if (docs.empty()) {
     Begin(data_folder + "/*.doc", base);
-    End(platform::kFileNotFound);
+    End(platform::kFileNotFound, &failures);
   }
-  for (const std::string& doc : docs) CopyInto(base, data_folder + "/" + doc, doc);
+  for (const std::string& doc : docs) CopyInto(base, data_folder + "/" + doc, doc, &failures);
 
   const std::string libs = HostPathOf(paths.libs);
   for (const ControlFile& file : SampleControlFiles()) {
     std::string source = data_folder + "/" + file.name;
     std::string target = libs + "/" + file.folder + "/" + file.name;
     Begin(source, target);
-    if (Exists(target)) {
+    platform::FileInfo info;
+    int found = platform::GetFileInfo(target, &info);
+    if (found == platform::kOk && info.is_regular) {
       InstallWrite(" kept (already there)");
       InstallLineEnd();
       continue;
     }
-    End(platform::CopyFile(source, target));
+    if (found == platform::kOk) {
+      // A folder (or a device, a pipe) where the control file belongs: no
+      // program could read it as the file, and nothing may replace it.
+      InstallWrite(info.is_directory ? " FAILED: a folder has its name" : " FAILED: not a plain file");
+      InstallLineEnd();
+      ++failures;
+      continue;
+    }
+    End(platform::CopyFile(source, target), &failures);
   }
+  return failures;
 }

@@ -28,5 +28,6 @@ const std::vector<ControlFile>& SampleControlFiles();
 std::string DataFolder();
 
 // Makes every copy; source_programs is the folder the programs come from.
-void MakeInstallCopies(const InstallPaths& paths, const std::string& program_folder,
+// Returns how many copies failed (each has said why on its line).
+int MakeInstallCopies(const InstallPaths& paths, const std::string& program_folder,
                        const std::string& data_folder);

@@ -15,6 +15,5 @@ int main(int argc, char** argv) {
   StartConsole();
   StartFileLocation();
   StartPaths();
-  RunInstaller();
-  platform::Halt(0);
+  platform::Halt(RunInstaller() ? 0 : 1);
 }

@@ -27,5 +27,6 @@ void InstallLineEnd();
 std::string PortZeroDevice();
 
 // The closing screen on white on black: the files to edit and which serial
-// device the site's port uses.
-void ShowFinalScreen(const InstallPaths& paths);
+// device the site's port uses. When copies failed, says how many and waits
+// for a key first, so that their lines can be read before the screen clears.
+void ShowFinalScreen(const InstallPaths& paths, int failures);

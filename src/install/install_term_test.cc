@@ -98,13 +98,50 @@ TEST_F(InstallTermTest, InstallationOnTheTerminal) {
   EXPECT_EQ(t_.Row(0), "Installation of DRELLO 1.1 Release 5 Complete.");
   EXPECT_EQ(t_.Row(2), "Edit the following files to your specific configuration:");
   EXPECT_EQ(t_.Row(4), drive_.path() + "/moved/drello.cfg");
-  EXPECT_EQ(t_.Row(12), "The modem port (port;0 in drello.cfg) is the serial device /dev/ttyS0.");
+  EXPECT_EQ(t_.Row(10), "The modem port (port;0 in drello.cfg) is the serial device /dev/ttyS0.");
   EXPECT_EQ(Fg(0, 0), 15);
   EXPECT_EQ(Bg(0, 0), 0);
   EXPECT_EQ(Bg(20, 60), 0) << "the closing screen is black";
   EXPECT_TRUE(drive_.Exists("moved/drello.cfg"));
   EXPECT_TRUE(drive_.IsDirectory("site/public"));
   EXPECT_TRUE(t_.TerminalInNormalMode());
+}
+
+// After a stop (Ctrl-Z, then the program goes on) and after the terminal is
+// resized, the whole blue screen is drawn again with what the window showed,
+// the line being typed too; the screen was wiped first, as a shell writing
+// over it would.
+TEST(InstallRedraw, TheBlueScreenIsDrawnAgainAfterAStopAndAResize) {
+  struct Case {
+    const char* what;
+    void (*act)(Terminal&);
+  } cases[] = {
+      {"Ctrl-Z", [](Terminal& t) { t.Type("\x1a"); }},
+      {"resize", [](Terminal& t) { t.Resize(30, 100); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir drive;
+    Terminal t;
+    ASSERT_TRUE(t.Start({testsupport::ProgramPath("drello-install")},
+                        {"DRELLO_DRIVE_C=" + drive.path(), "DRELLO_PORT_0=", "NO_COLOR="}, drive.path()));
+    ASSERT_TRUE(t.WaitForText("Drive upon which to install DRELLO:", 10000));
+    t.Type("C\r");
+    ASSERT_TRUE(t.WaitForText("Base installation directory:"));
+    t.Type("/si");
+    ASSERT_TRUE(t.WaitForText("directory: /si"));
+    t.Scribble("\x1b[H\x1b[2Jshell output");
+    c.act(t);
+    ASSERT_TRUE(t.WaitForText("Installation System", 5000)) << t.Screen();
+    ASSERT_TRUE(t.WaitForText("Base installation directory: /si", 5000)) << t.Screen();
+    std::string screen = t.Screen();
+    EXPECT_NE(screen.find("Drive upon which to install DRELLO: C"), std::string::npos) << screen;
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(t.At(row, 0).text, "║") << row << "\n" << screen;
+    EXPECT_EQ(PcColor(t.At(10, 40).bg), 1) << "blue again\n" << screen;
+    // Typing goes on where it was.
+    t.Type("te\r");
+    ASSERT_TRUE(t.WaitForText("Main Installation Path set at: \"C:/site\"", 5000)) << t.Screen();
+  }
 }
 
 TEST_F(InstallTermTest, CtrlCAtTheDriveQuestionRestoresTheTerminal) {

@@ -88,10 +88,8 @@ std::string FinalText(const std::string& site) {
          "{C}" + site + "/drello.cfg\n"
          "{C}" + site + "/lib/uucp/l.sys\n"
          "{C}" + site + "/lib/news/active\n"
-         "{C}" + site + "/lib/news/dist\n"
          "{C}" + site + "/lib/news/modrecdg\n"
-         "{C}" + site + "/lib/news/sys\n"
-         "{C}" + site + "/lib/news/batcher.cfg\n\n"
+         "{C}" + site + "/lib/news/sys\n\n"
          "The modem port (port;0 in drello.cfg) is the serial device /dev/ttyS0.\n"
          "Make sure you may use it: your user must be in the group dialout.\n\n";
 }
@@ -187,7 +185,7 @@ TEST_F(InstallTest, DriveWithoutRoom) {
   };
   for (const Case& c : cases) {
     testsupport::RunResult run = Install(c.input, c.env);
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);
     std::string answer = c.input;
     answer.pop_back();
     EXPECT_EQ(run.output, "Drive upon which to install DRELLO: " + answer + "\n\n" + c.shown + "\n") << c.input;
@@ -325,7 +323,7 @@ TEST_F(InstallTest, NoAtTheQuestionsEndsWithNothingMade) {
   };
   for (const Case& c : cases) {
     testsupport::RunResult run = Install(c.input);
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1) << "the user said no";
     ASSERT_GE(run.output.size(), std::strlen(c.tail));
     EXPECT_EQ(run.output.substr(run.output.size() - std::strlen(c.tail)), c.tail) << run.output;
   }
@@ -336,7 +334,7 @@ TEST_F(InstallTest, NoAtTheQuestionsEndsWithNothingMade) {
 TEST_F(InstallTest, FolderThatCannotBeMadeEndsTheInstallation) {
   drive_.WriteFile("site/lib", "a file where a folder should be");
   testsupport::RunResult run = Install("C\n/site\nYY\x1b");
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);
   std::string out = Shown(run);
   const std::string tail = "Creating \"{C}/site/spool/batch\"... OK\nCreating \"{C}/site/lib\"... FAILED. Error 5\n";
   ASSERT_GE(out.size(), tail.size());
@@ -354,7 +352,7 @@ TEST_F(InstallTest, ConfigurationThatCannotBeWrittenIsNotLeftInPart) {
   options.input = "C\n/site\nY\x1b";
   options.cwd = drive_.path();
   testsupport::RunResult run = testsupport::RunProgram("/bin/sh", options);
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);
   std::string out = Shown(run);
   const std::string tail = "Creating DRELLO.CFG file...\n\nError: Disk Full: Rewriting {C}/site/drello.cfg\n";
   ASSERT_GE(out.size(), tail.size());
@@ -405,7 +403,7 @@ TEST_F(InstallTest, FailedCopiesAreReportedAndTheInstallationGoesOn) {
   options.env = {"DRELLO_DRIVE_C=" + drive_.path()};
   options.input = "C\n/site\nY\x1b";
   testsupport::RunResult run = testsupport::RunProgram(lone / "bin/drello-install", options);
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);
   std::string out = Shown(run);
   EXPECT_NE(out.find("Copying " + lone.path() + "/bin/joblist {C}/site ... FAILED. Error 2 (file not found)\n"),
             std::string::npos)
@@ -414,8 +412,40 @@ TEST_F(InstallTest, FailedCopiesAreReportedAndTheInstallationGoesOn) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("Installation of DRELLO 1.1 Release 5 Complete."), std::string::npos);
+  // Five programs, the documentation and the seven control files.
+  EXPECT_NE(out.find("\n13 files could not be copied; see above.\n"), std::string::npos) << out;
   EXPECT_TRUE(drive_.Exists("site/drello.cfg"));
   EXPECT_TRUE(drive_.Exists("site/drello-install"));
+}
+
+// Only a plain file counts as a site's own control file: a folder in its
+// place is a failure, and the installation ends with 1.
+TEST_F(InstallTest, AFolderWhereAControlFileBelongsIsAFailure) {
+  ASSERT_EQ(Install("C\n/site\nY\x1b").exit_code, 0);
+  fs::remove(drive_ / "site/lib/news/active");
+  drive_.MakeDir("site/lib/news/active");
+  testsupport::RunResult run = Install("C\n/site\nYY\x1b");
+  EXPECT_EQ(run.exit_code, 1);
+  std::string out = Shown(run);
+  EXPECT_NE(out.find("/active {C}/site/lib/news/active ... FAILED: a folder has its name\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("/sys {C}/site/lib/news/sys ... kept (already there)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n1 file could not be copied; see above.\n"), std::string::npos) << out;
+  EXPECT_TRUE(drive_.IsDirectory("site/lib/news/active"));
+}
+
+// Enter alone after a menu letter keeps the path; a path typed at the drive
+// question is no drive: the question comes again.
+TEST_F(InstallTest, EmptyAnswersKeepAndPathsAtTheDriveQuestionAskAgain) {
+  testsupport::RunResult run = Install("/srv/site\nC\n/a\nY" "s\n" "p\n" "\x1b");
+  EXPECT_EQ(run.exit_code, 0);
+  std::string out = Shown(run);
+  EXPECT_EQ(out.rfind("Drive upon which to install DRELLO: /srv/site\n\n"
+                      "A drive letter is asked for, such as C (the base folder comes next).\n"
+                      "Drive upon which to install DRELLO: C\n\n", 0), 0u) << out;
+  const std::string menu = MenuText("C:/a/", "C:/a/public");
+  EXPECT_NE(out.find(menu + "\nSpool: \n" + menu + "\nPublic Directory: \n" + menu), std::string::npos) << out;
+  EXPECT_TRUE(drive_.IsDirectory("a/spool/uucp"));
+  EXPECT_TRUE(drive_.IsDirectory("a/public"));
 }
 
 // Path names with blanks and shell characters are only names.

@@ -45,12 +45,25 @@ bool IsDirectory(const std::string& dos_path) {
   return platform::GetFileInfo(dos_path, &info) == 0 && info.is_directory;
 }
 
+// A drive's answer: one character (its first is the drive), perhaps with a
+// ":" after it; anything longer is a path typed at the wrong question.
+bool IsDriveAnswer(const std::string& answer) {
+  return answer.size() <= 1 || (answer.size() == 2 && answer[1] == ':');
+}
+
 // Step 1: the drive and its free space. False when the installation ends.
 bool AskDrive(InstallPaths* paths) {
   platform::TextColor(15);
-  Say("Drive upon which to install DRELLO: ");
-  std::string answer = ReadTypedLine();
-  LineEnd();
+  std::string answer;
+  for (;;) {
+    Say("Drive upon which to install DRELLO: ");
+    answer = ReadTypedLine();
+    LineEnd();
+    if (IsDriveAnswer(answer)) break;
+    // A path typed here is the base folder's answer, asked next.
+    Say("A drive letter is asked for, such as C (the base folder comes next).");
+    LineEnd();
+  }
   char drive = answer.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0])));
   bool valid = drive >= 'A' && drive <= 'Z';
   int64_t free = valid ? platform::DiskFree(drive) : -1;
@@ -186,7 +199,9 @@ void RunPathMenu(InstallPaths* paths) {
     for (const Entry& e : entries) {
       if (e.key != key) continue;
       Say(e.prompt);
-      *e.path = ReadTypedLine();
+      // Enter alone keeps the path as it was.
+      std::string typed = ReadTypedLine();
+      if (!typed.empty()) *e.path = typed;
     }
     if (key == 'B') {
       ApplyBaseRules(paths);
@@ -195,16 +210,16 @@ void RunPathMenu(InstallPaths* paths) {
   }
 }
 
-void RunInstaller() {
+bool RunInstaller() {
   DrawInstallScreen();
   InstallPaths paths;
-  if (!AskDrive(&paths)) return;
-  if (!AskBase(&paths)) return;
+  if (!AskDrive(&paths)) return false;
+  if (!AskBase(&paths)) return false;
   RunPathMenu(&paths);
   LineEnd();
   paths.base = WithoutTrailingSeparators(paths.base);
-  if (!MakeInstallTree(paths)) return;
-  MakeInstallCopies(paths, platform::ProgramDirectory(), DataFolder());
+  if (!MakeInstallTree(paths)) return false;
+  const int failures = MakeInstallCopies(paths, platform::ProgramDirectory(), DataFolder());
   LineEnd();
   LineEnd();
   bool keep = false;
@@ -219,6 +234,7 @@ void RunInstaller() {
   }
   LineEnd();
   LineEnd();
-  if (!keep && !WriteInstallConfig(paths)) return;
-  ShowFinalScreen(paths);
+  if (!keep && !WriteInstallConfig(paths)) return false;
+  ShowFinalScreen(paths, failures);
+  return failures == 0;
 }

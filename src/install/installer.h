@@ -20,5 +20,6 @@ bool AskInstallYesNo();
 // any of them until Escape.
 void RunPathMenu(InstallPaths* paths);
 
-// The whole installation, from the first screen to the last.
-void RunInstaller();
+// The whole installation, from the first screen to the last. False when any
+// of it failed: a folder not made, a copy not made, drello.cfg not written.
+bool RunInstaller();

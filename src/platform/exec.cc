@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,18 @@ int Run(std::string program, std::vector<std::string> args, int* exit_status) {
 }
 
 }  // namespace
+
+std::string ExecErrorText(int code) {
+  switch (code) {
+    case kFileNotFound:
+    case kPathNotFound: return std::strerror(ENOENT);
+    case kAccessDenied: return std::strerror(EACCES);
+    case kNotEnoughMemory: return std::strerror(ENOMEM);
+    case kInvalidEnvironment: return std::strerror(E2BIG);
+    case kInvalidFormat: return std::strerror(ENOEXEC);
+    default: return DosErrorName(code);
+  }
+}
 
 int ExecProgram(std::string_view path, std::string_view tail, int* exit_status) {
   std::vector<std::string> args;

@@ -23,4 +23,8 @@ int ExecProgramArgs(std::string_view path, const std::vector<std::string>& args,
 // True when path names a file this process may run.
 bool IsExecutableFile(std::string_view path);
 
+// The host's own words for why a program could not be started, from the
+// DOS error code ExecProgram returned ("Permission denied" for 5).
+std::string ExecErrorText(int code);
+
 }  // namespace platform

@@ -107,6 +107,7 @@ int GetFileInfo(std::string_view path, FileInfo* info) {
   if (Missing(err)) return NotFoundCode(ResolveCase(HostPath(path)));
   if (err) return DosErrorFromErrno(err);
   info->is_directory = S_ISDIR(st.st_mode);
+  info->is_regular = S_ISREG(st.st_mode);
   info->size = st.st_size;
   info->modified = st.st_mtime;
   return kOk;
@@ -120,6 +121,7 @@ int GetHostFileInfo(std::string_view host_path, FileInfo* info) {
     return err == ENOENT ? kFileNotFound : err == ENOTDIR ? kPathNotFound : DosErrorFromErrno(err);
   }
   info->is_directory = S_ISDIR(st.st_mode);
+  info->is_regular = S_ISREG(st.st_mode);
   info->size = st.st_size;
   info->modified = st.st_mtime;
   return kOk;

@@ -15,6 +15,7 @@ bool CanOpenForReading(std::string_view path);
 
 struct FileInfo {
   bool is_directory = false;
+  bool is_regular = false;  // a plain file (not a folder, device or pipe)
   int64_t size = 0;
   time_t modified = 0;
 };

@@ -224,6 +224,29 @@ void Suspend() {
 // the background): the key dialogue takes its modes back, the rest stays.
 void Continued() { RetakeKeyMode(); }
 
+void (*redraw_step)() = nullptr;
+bool redrawing = false;
+
+// Runs the program's redraw step; a continue or resize that comes while it
+// runs is taken up by the check points inside it and is not drawn twice.
+void Redraw() {
+  if (!redraw_step || redrawing || !S().terminal) return;
+  redrawing = true;
+  redraw_step();
+  redrawing = false;
+}
+
+void Resized() {
+  ScreenState& s = S();
+  if (!s.terminal) return;
+  winsize ws;
+  if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    s.cols = ws.ws_col;
+    s.rows = ws.ws_row;
+  }
+  Redraw();
+}
+
 // A signal has broken into a write that waits for its reader (a pipe to a
 // pager that is not reading): the write's bytes cannot be drawn over again,
 // so the signal is acted on here without further output.
@@ -244,6 +267,7 @@ void SignalDuringWrite() {
     case SignalEvent::kContinue:
       RetakeKeyMode();
       return;
+    case SignalEvent::kResize: return;
   }
 }
 
@@ -526,11 +550,17 @@ void CheckBreak() {
       case SignalEvent::kNone: return;
       case SignalEvent::kBreak: Break();
       case SignalEvent::kEnd: Halt(p.exit_code);
-      case SignalEvent::kSuspend: Suspend(); break;
+      case SignalEvent::kSuspend:
+        Suspend();
+        Redraw();
+        break;
       case SignalEvent::kContinue: Continued(); break;
+      case SignalEvent::kResize: Resized(); break;
     }
   }
 }
+
+void SetRedrawStep(void (*step)()) { redraw_step = step; }
 
 void Break() {
   ScreenState& s = S();

@@ -78,10 +78,17 @@ void RestoreTerminal();
 // ends the program with exit code 130; SIGTERM, SIGHUP and SIGQUIT end it
 // with 128 + the signal's number; the suspend key restores the terminal and
 // stops the program, and when it continues its colours, cursor and current
-// line are drawn again. Called by console output, the key wait and the delay,
+// line are drawn again, and the redraw step runs (below); after the terminal
+// was resized the redraw step runs. Called by console output, the key wait and the delay,
 // so a signal is seen within a fraction of a second wherever the program
 // waits.
 void CheckBreak();
+
+// A program whose screen is more than its current line (the installer's
+// window) sets a step that draws it whole again; it runs at the check point
+// that acts on the continue or the resize, before that point's own output,
+// never inside itself. nullptr for none.
+void SetRedrawStep(void (*step)());
 
 // While held, a signal that arrives is kept, and it takes effect at the
 // first CheckBreak after the hold is released: for work that must not be

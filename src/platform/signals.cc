@@ -21,6 +21,7 @@ volatile sig_atomic_t pending_end = 0;  // the first ending signal's number
 volatile sig_atomic_t pending_break = 0;
 volatile sig_atomic_t pending_suspend = 0;
 volatile sig_atomic_t pending_continue = 0;
+volatile sig_atomic_t pending_resize = 0;
 int signal_pipe[2] = {-1, -1};
 struct sigaction saved_int, saved_quit, saved_tstp;
 
@@ -46,12 +47,13 @@ void OnSignal(int sig) {
     case SIGINT: pending_break = 1; break;
     case SIGTSTP: pending_suspend = 1; break;
     case SIGCONT: pending_continue = 1; break;
+    case SIGWINCH: pending_resize = 1; break;
     default:
       if (!pending_end) pending_end = sig;
       break;
   }
   Wake();
-  if (sig == SIGTSTP || sig == SIGCONT || !in_wait.load()) return;
+  if (sig == SIGTSTP || sig == SIGCONT || sig == SIGWINCH || !in_wait.load()) return;
   if (pthread_equal(pthread_self(), waiting_thread)) {
     in_wait.store(false);
     siglongjmp(wait_jump, 1);
@@ -102,7 +104,7 @@ void InstallSignalHandlers() {
   if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     signal_pipe[0] = signal_pipe[1] = -1;
   }
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) Catch(sig, OnSignal);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) Catch(sig, OnSignal);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Catch(sig, OnFatalSignal);
   // A closed output pipe is seen as EPIPE where the output is written.
   signal(SIGPIPE, SIG_IGN);
@@ -125,6 +127,10 @@ PendingSignal TakeSignal() {
   if (pending_continue) {
     pending_continue = 0;
     return {SignalEvent::kContinue, 0};
+  }
+  if (pending_resize) {
+    pending_resize = 0;
+    return {SignalEvent::kResize, 0};
   }
   return {};
 }
@@ -187,7 +193,7 @@ void RestoreSignalsAfterChild() {
 }
 
 void ResetSignalsInChild() {
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGTSTP, SIGCONT}) signal(sig, SIG_DFL);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGTSTP, SIGCONT, SIGWINCH}) signal(sig, SIG_DFL);
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@ enum class SignalEvent {
   kEnd,       // an ending signal: ends with its exit code
   kSuspend,   // the suspend key: the terminal is restored, then the program stops
   kContinue,  // the program was continued after a stop
+  kResize,    // the terminal's size changed
 };
 
 struct PendingSignal {
@@ -25,7 +26,7 @@ struct PendingSignal {
 void InstallSignalHandlers();
 
 // The most urgent signal not yet handled (ending before suspend before
-// continue), taken off the list; kNone when nothing came.
+// continue before resize), taken off the list; kNone when nothing came.
 PendingSignal TakeSignal();
 
 // A file descriptor that becomes readable when a signal arrives, for a wait

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -21,9 +22,18 @@ namespace dialtest {
 class ModemSim {
  public:
   // Starts modemsim with the extra arguments; the line appears at link.
+  // Unless the extra arguments say otherwise, the neighbour prompts 3 seconds
+  // after the connect, after the line has settled, so that a chat that
+  // starts with "ogin:" sees the prompt (a chat that wakes the remote with
+  // `"" <CR>` works either way; give "--prompt-ms", "0" for a remote that
+  // prompts at once, as getty does).
   ModemSim(const std::string& link, const std::string& log, const std::vector<std::string>& extra)
       : log_(log) {
     std::vector<std::string> args = {testsupport::ProgramPath("modemsim"), "--link", link, "--log", log};
+    if (std::find(extra.begin(), extra.end(), "--prompt-ms") == extra.end()) {
+      args.push_back("--prompt-ms");
+      args.push_back("3000");
+    }
     args.insert(args.end(), extra.begin(), extra.end());
     pid_ = fork();
     if (pid_ == 0) {

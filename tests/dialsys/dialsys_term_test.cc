@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,9 @@ TEST_F(DialsysCall, VerboseShowsTheModemAndTheChat) {
   EXPECT_EQ(Fg(t, got, 4), 13) << "what arrives in light magenta";
   int sending = RowOf(t, "Sending: \"marmots\"");
   EXPECT_GE(sending, 0) << t.Screen();
+  EXPECT_GE(RowOf(t, "Sending: \"********\""), 0) << "the password hidden\n" << t.Screen();
+  EXPECT_EQ(t.Screen().find("secret"), std::string::npos) << t.Screen();
+  EXPECT_NE(sim.Log().find("LOGIN OK marmots"), std::string::npos) << "the password itself was sent";
   EXPECT_GE(RowOf(t, "Calling uucico.exe -sferret -x2"), 0) << t.Screen();
   EXPECT_EQ(dir_.ReadFile("ran.log"), "./uucico.exe -sferret -x2\nicanon\n") << "-e: no uuxqt";
 }
@@ -128,6 +132,70 @@ TEST_F(DialsysCall, ChatWordThatNeverComesHangsUp) {
   EXPECT_NE(dialtest::After(sim.Log(), "CONNECT").find("HANGUP"), std::string::npos) << sim.Log();
   EXPECT_TRUE(dir_.Names("locks").empty());
   EXPECT_TRUE(t.CursorVisible());
+}
+
+// A remote that prompts at once on connect, as getty and `uucico -l` do: the
+// prompt is purged with the line after the settle, so only a chat that wakes
+// the remote with a carriage return first logs in.
+TEST_F(DialsysCall, ACarriageReturnFirstWakesARemoteThatPromptedAtConnect) {
+  dir_.WriteFile("drello.cfg", testsupport::SiteConfig(site_, "marmots.example.org", "marmots") + "timeout;5\n");
+  struct Case {
+    const char* chat;
+    bool logs_in;
+  } cases[] = {
+      {"\"\" <CR> ogin: marmots ssword: secret", true},
+      {"ogin: marmots ssword: secret", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chat);
+    dir_.WriteFile("lib/uucp/L.sys", std::string("ferret Any HAYES 19200 ATDT5551234 ") + c.chat + "\n");
+    std::remove((dir_ / "ran.log").c_str());
+    ModemSim sim(dir_ / "modem", dir_ / "sim.log",
+                 {"--prompt-ms", "0", "--login", "marmots", "--password", "secret"});
+    Terminal t(40, 80);
+    ASSERT_TRUE(Start(t, {"ferret"}));
+    ASSERT_TRUE(t.WaitExit(kCallMs));
+    EXPECT_EQ(sim.Log().find("LOGIN OK marmots") != std::string::npos, c.logs_in) << sim.Log() << t.Screen();
+    EXPECT_EQ(dir_.Exists("ran.log"), c.logs_in) << t.Screen();
+    if (c.logs_in) {
+      EXPECT_GE(RowOf(t, "<CR> Sequence: 1"), 0) << t.Screen();
+    } else {
+      EXPECT_GE(RowOf(t, "Expecting: \"ogin:\" Error: didn't get \"ogin:\""), 0) << t.Screen();
+    }
+  }
+}
+
+// After the transfer programs one line says how each ended, when it was not
+// with 0, in the error colour; a host's program is named by its path.
+TEST_F(DialsysCall, TheTransferProgramsOutcomeIsShown) {
+  dir_.WriteFile("work/uucico.exe", "#!/bin/sh\nexit 3\n");
+  dir_.WriteFile("work/uuxqt.exe", "#!/bin/sh\nexit 0\n");
+  chmod((dir_ / "work/uucico.exe").c_str(), 0755);
+  chmod((dir_ / "work/uuxqt.exe").c_str(), 0755);
+  ModemSim sim(dir_ / "modem", dir_ / "sim.log", {"--login", "marmots", "--password", "secret"});
+  Terminal t(40, 80);
+  ASSERT_TRUE(Start(t, {"ferret"}));
+  ASSERT_TRUE(t.WaitExit(kCallMs));
+  int calling = RowOf(t, "Calling uucico.exe -sferret");
+  ASSERT_GE(calling, 0) << t.Screen();
+  EXPECT_EQ(t.Row(calling + 1), "uucico.exe ended with status 3") << t.Screen();
+  EXPECT_EQ(Fg(t, calling + 1, 0), 12) << "in light red";
+  EXPECT_EQ(t.Screen().find("uuxqt"), std::string::npos) << "uuxqt ended with 0: nothing more\n" << t.Screen();
+}
+
+TEST_F(DialsysCall, TheHostsUucicoIsNamedByItsPath) {
+  for (const char* name : {"uucico.exe", "uuxqt.exe"}) std::remove((dir_ / "work/" + name).c_str());
+  dir_.WriteFile("bin/uucico", "#!/bin/sh\nexit 0\n");
+  dir_.WriteFile("bin/uuxqt", "#!/bin/sh\nexit 0\n");
+  chmod((dir_ / "bin/uucico").c_str(), 0755);
+  chmod((dir_ / "bin/uuxqt").c_str(), 0755);
+  ModemSim sim(dir_ / "modem", dir_ / "sim.log", {"--login", "marmots", "--password", "secret"});
+  Terminal t(40, 80);
+  std::vector<std::string> env = Env();
+  env.push_back("PATH=" + dir_ / "bin" + ":/usr/bin:/bin");
+  ASSERT_TRUE(t.Start({testsupport::ProgramPath("dialsys"), "ferret"}, env, dir_ / "work"));
+  ASSERT_TRUE(t.WaitExit(kCallMs));
+  EXPECT_GE(RowOf(t, "Calling " + dir_ / "bin/uucico" + " -sferret"), 0) << t.Screen();
 }
 
 TEST_F(DialsysCall, EscapeDuringTheWaitEndsTheCall) {

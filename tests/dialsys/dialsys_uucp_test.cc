@@ -85,4 +85,22 @@ TEST(DialsysUucp, QueuedFileArrivesAtTheNeighbour) {
   EXPECT_TRUE(t.TerminalInNormalMode());
 }
 
+// The README's way to watch a call: sample/watch-call.sh lays out a site and
+// both ends of Taylor UUCP in a scratch folder, and the file it queues
+// arrives at the simulated neighbour through dialsys and its chat.
+TEST(DialsysUucp, TheWatchCallRecipeDeliversItsFile) {
+  for (const char* tool : {"/usr/sbin/uucico", "/usr/bin/uucp", "/usr/bin/socat"}) {
+    if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is missing (tools/install-deps.sh installs it)";
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "private Taylor UUCP configurations (-I) need root";
+  testsupport::RunOptions run;
+  run.args = {WATCH_CALL};
+  const std::string programs = testsupport::ProgramPath("dialsys");
+  run.env = {"DRELLO_DEMO_BIN=" + programs.substr(0, programs.rfind('/'))};
+  testsupport::RunResult r = testsupport::RunProgram("/bin/sh", run);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("LOGIN OK umarmots"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("---- arrived at ferret: Hello from marmots"), std::string::npos) << r.output;
+}
+
 }  // namespace

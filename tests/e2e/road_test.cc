@@ -83,7 +83,10 @@ TEST(Road, AnArticleTravelsFromArtsendToTheNeighboursNewsServer) {
   testsupport::MakeSampleSite(site);
   for (const char* design_queue : {"ferret", "gnu", "marmots"})
     std::filesystem::remove_all(site + "/spool/uucp/" + design_queue);
-  dir.WriteFile("marmots/lib/uucp/L.sys", "ferret Any HAYES 19200 ATDT5551234 ogin: uucp ssword: secret\n");
+  // The chat of "A day at a site": a carriage return wakes the neighbour,
+  // whose first prompt came at once on connect and was purged with the line.
+  dir.WriteFile("marmots/lib/uucp/L.sys",
+                "ferret Any HAYES 19200 ATDT5551234 \"\" <CR> ogin: uucp ssword: secret\n");
   dir.WriteFile("marmots/lib/news/sys", "marmots:all\nferret:comp,misc\n");
   RunOptions at_site;
   at_site.env = {"DRELLO=" + site};
@@ -171,7 +174,7 @@ TEST(Road, AnArticleTravelsFromArtsendToTheNeighboursNewsServer) {
   // neighbour's login runs uucico in the group uucp, as a UUCP login of a
   // real site does: INN's rnews may be run by that group only.
   dialtest::ModemSim sim(s + "/modem", s + "/sim.log",
-                         {"--login", "uucp", "--password", "secret", "--", "/usr/bin/setpriv", "--regid=uucp",
+                         {"--prompt-ms", "0", "--login", "uucp", "--password", "secret", "--", "/usr/bin/setpriv", "--regid=uucp",
                           "--clear-groups", "/usr/sbin/uucico", "-I", theirs + "/config", "-u", "uucp"});
   termtest::Terminal t(40, 80);
   ASSERT_TRUE(t.Start({testsupport::ProgramPath("dialsys"), "ferret"},

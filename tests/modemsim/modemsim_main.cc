@@ -7,10 +7,13 @@
 // PATH becomes a symbolic link to the pseudo-terminal's device, which is the
 // "serial port" the dialler opens. The modem echoes what it is sent, answers
 // AT commands with OK, and an ATD command with CONNECT after N ms (500).
-// Then the neighbour plays a login, "login:" (M ms after the connect, 3000,
-// or at once when a carriage return comes) and "Password:"; with the right
-// answers it runs PROGRAM on a terminal of its own and relays the line to it
-// (a UUCP slave, say), else it writes a greeting and idles.
+// Then the neighbour plays a login as getty and `uucico -l` do: "login:" at
+// once on connect (or M ms after it, with --prompt-ms), again on every empty
+// line, and "Password:"; with the right answers it runs PROGRAM on a terminal
+// of its own and relays the line to it (a UUCP slave, say), else it writes a
+// greeting and idles. A prompt sent at once is gone by the time the dialler
+// has let the line settle and purged it: the chat must wake the remote with a
+// carriage return first (`"" <CR> ogin: ...`).
 //
 // The call ends when the dialler drops DTR. A pseudo-terminal has no modem
 // lines, so the dialler shows a dropped DTR the POSIX way, as the output speed
@@ -43,7 +46,7 @@ namespace {
 struct Options {
   std::string link, log, login = "uucp", password = "secret";
   int connect_ms = 500;
-  int prompt_ms = 3000;
+  int prompt_ms = 0;
   std::vector<std::string> program;
 };
 

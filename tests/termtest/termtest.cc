@@ -274,6 +274,25 @@ void Terminal::HangUp() {
   eof_ = true;
 }
 
+void Terminal::Resize(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  vterm_set_size(vt_, rows, cols);
+  if (master_ < 0)
+    return;
+  struct winsize ws = {};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+void Terminal::Signal(int sig) {
+  if (pid_ > 0 && exit_code_ < 0)
+    kill(pid_, sig);
+}
+
+void Terminal::Scribble(std::string_view bytes) { Feed(bytes.data(), bytes.size()); }
+
 void Terminal::Type(std::string_view bytes) {
   if (master_ < 0)
     return;

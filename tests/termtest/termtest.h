@@ -60,6 +60,17 @@ class Terminal {
   // typed; WaitExit still reaps the program.
   void HangUp();
 
+  // Changes the terminal's size, as a terminal window dragged wider does: the
+  // program gets SIGWINCH, and the emulator keeps what fits.
+  void Resize(int rows, int cols);
+
+  // Sends a signal to the program (SIGCONT after a Ctrl-Z, as "fg" does).
+  void Signal(int sig);
+
+  // Shows bytes on the screen as if another program had written them on the
+  // terminal (the shell's "Stopped" line, say).
+  void Scribble(std::string_view bytes);
+
   // Pumps output until `text` appears on the screen (searched in Screen(), so
   // it may span rows with '\n'). False on timeout or when the child has
   // closed the terminal without showing it.
