@@ -37,12 +37,12 @@ DialSettings ParseDialArguments(const std::vector<std::string>& args) {
 
 void ShowUsageAndEnd() {
   static const char* const kLines[] = {
-      "Usage: dialsys [-x#] [-e] [-p] system",
+      "Usage: dialsys [-x#] [-e] [-p] [-fname] system",
       "",
       "       -x#    : debug level #",
-      "       -p     : tee debug output to printer",
+      "       -p     : passed on to uucico",
       "       -e     : do not run uuxqt after transfer",
-      "       -fname : tee debug output to file",
+      "       -fname : passed on to uucico as -fname",
       "",
   };
   for (const char* line : kLines) ColorWrite(0, 0, kLightGreen, 0, line, kLineEnd);
