@@ -443,7 +443,7 @@ TEST_F(InstallTest, EmptyAnswersKeepAndPathsAtTheDriveQuestionAskAgain) {
                       "A drive letter is asked for, such as C (the base folder comes next).\n"
                       "Drive upon which to install DRELLO: C\n\n", 0), 0u) << out;
   const std::string menu = MenuText("C:/a/", "C:/a/public");
-  EXPECT_NE(out.find(menu + "\nSpool: \n" + menu + "\nPublic Directory: \n" + menu), std::string::npos) << out;
+  EXPECT_NE(out.find(menu + "Spool: \n" + menu + "Public Directory: \n" + menu), std::string::npos) << out;
   EXPECT_TRUE(drive_.IsDirectory("a/spool/uucp"));
   EXPECT_TRUE(drive_.IsDirectory("a/public"));
 }

@@ -150,7 +150,7 @@ TEST_F(DialsysCall, ACarriageReturnFirstWakesARemoteThatPromptedAtConnect) {
     SCOPED_TRACE(c.chat);
     dir_.WriteFile("lib/uucp/L.sys", std::string("ferret Any HAYES 19200 ATDT5551234 ") + c.chat + "\n");
     std::remove((dir_ / "ran.log").c_str());
-    ModemSim sim(dir_ / "modem", dir_ / "sim.log",
+    ModemSim sim(dir_ / "modem", dir_ / (std::string("sim-") + (c.logs_in ? "cr" : "plain") + ".log"),
                  {"--prompt-ms", "0", "--login", "marmots", "--password", "secret"});
     Terminal t(40, 80);
     ASSERT_TRUE(Start(t, {"ferret"}));
@@ -158,7 +158,7 @@ TEST_F(DialsysCall, ACarriageReturnFirstWakesARemoteThatPromptedAtConnect) {
     EXPECT_EQ(sim.Log().find("LOGIN OK marmots") != std::string::npos, c.logs_in) << sim.Log() << t.Screen();
     EXPECT_EQ(dir_.Exists("ran.log"), c.logs_in) << t.Screen();
     if (c.logs_in) {
-      EXPECT_GE(RowOf(t, "<CR> Sequence: 1"), 0) << t.Screen();
+      EXPECT_NE(t.Screen().find("Expecting: \"\"\"\" <CR> Sequence: 1"), std::string::npos) << t.Screen();
     } else {
       EXPECT_GE(RowOf(t, "Expecting: \"ogin:\" Error: didn't get \"ogin:\""), 0) << t.Screen();
     }

@@ -22,13 +22,13 @@ using testsupport::TempDir;
 
 // Sets "key;" lines of drello.cfg as a user filling it in would.
 void FillIn(const TempDir& dir, const std::string& cfg, const std::vector<std::pair<std::string, std::string>>& keys) {
-  std::string text = dir.ReadFile(cfg);
+  std::string text = "\n" + dir.ReadFile(cfg);
   for (const auto& [key, value] : keys) {
     size_t at = text.find("\n" + key + ";\n");
     ASSERT_NE(at, std::string::npos) << key << " in\n" << text;
     text.replace(at, key.size() + 3, "\n" + key + ";" + value + "\n");
   }
-  dir.WriteFile(cfg, text);
+  dir.WriteFile(cfg, text.substr(1));
 }
 
 TEST(NewcomerSite, AnOrdinaryUserPostsSendsAndListsOnAnInstalledSite) {
