@@ -22,6 +22,7 @@ void ConfigExit() {
 }
 
 void NotFoundScreen() {
+  DiagnosticLine diagnostic;
   platform::Window(1, 1, 80, 25);
   platform::TextColor(kLightGreen);
   platform::TextBackground(kBlack);
@@ -39,6 +40,7 @@ void NotFoundScreen() {
 
 // One check of the table: the message in the current colour, then the end.
 [[noreturn]] void Fail(std::string_view message, int code) {
+  DiagnosticLine diagnostic;
   ColorWrite(0, 0, 0, 0, message, kLineEnd);
   platform::Halt(code);
 }
@@ -88,6 +90,7 @@ void LoadConfiguration() {
     bool missing = key->rule == config::ReadRule::kPortDigit ? !PortGiven : key->text->empty();
     if (!missing) continue;
     if (key->exit_code == 0) {
+      DiagnosticLine warning(false);
       ColorWrite(0, 0, 0, 0, key->missing, kLineEnd);  // a warning: the program goes on
     } else {
       Fail(key->missing, key->exit_code);

@@ -101,12 +101,21 @@ uint8_t MorePercent(double fraction) {
   return key;
 }
 
+DiagnosticLine::DiagnosticLine(bool failure) {
+  if (failure) platform::MarkNotDone();
+  platform::BeginDiagnostic();
+}
+
+DiagnosticLine::~DiagnosticLine() { platform::EndDiagnostic(); }
+
 void ShowError(std::string_view text) {
+  DiagnosticLine diagnostic;
   ColorWrite(0, 0, kLightRed, 0, "Error: ", kNothing);
   ColorWrite(0, 0, kWhite, 0, CutColumns(text, kLineCapacity), kLineEnd);
 }
 
 void ShowWarning(std::string_view text) {
+  DiagnosticLine diagnostic(false);
   ColorWrite(0, 0, kLightMagenta, 0, "Warning: ", kNothing);
   ColorWrite(0, 0, kWhite, 0, CutColumns(text, kLineCapacity), kLineEnd);
 }

@@ -53,8 +53,22 @@ bool AskYesNo(uint8_t echo_mode);
 uint8_t MorePrompt();
 uint8_t MorePercent(double fraction);
 
+// One error line: "Error: " and the text. The program goes on, but it has
+// reported work it could not do: it no longer ends with exit code 0.
 void ShowError(std::string_view text);
+// One warning line: "Warning: " and the text; the exit code stays.
 void ShowWarning(std::string_view text);
+
+// While one lives, what is written is a diagnostic line: into a pipe or a
+// file it goes to standard error (platform::BeginDiagnostic). A failure
+// (the default) also marks the program's work as not done.
+class DiagnosticLine {
+ public:
+  explicit DiagnosticLine(bool failure = true);
+  ~DiagnosticLine();
+  DiagnosticLine(const DiagnosticLine&) = delete;
+  DiagnosticLine& operator=(const DiagnosticLine&) = delete;
+};
 void MenuLine(std::string_view text);
 
 // The last start-up notice handed over (for tests; never shown).

@@ -65,7 +65,7 @@ std::string FdErrorText(int16_t code) {
     case kCreateModeError: return "Create Request: Create call returns non output mode";
     case kOpenModeError: return "Open Request: Open call returns non opened mode";
     case kAlreadyClosed: return "Close Request: File Already Closed";
-    default: return IntToText(code);
+    default: return platform::DosErrorNumber(code);
   }
 }
 
@@ -74,6 +74,7 @@ bool FdReport(int16_t code, std::string_view name, uint8_t action) {
   std::string shown(name.substr(0, name.find('\0')));
   if (code == 0) return true;
   std::string word = action < 4 ? kWords[action] : "";
+  DiagnosticLine diagnostic;
   ColorWrite(0, 0, kLightRed, 0, "Error: " + FdErrorText(code) + ": " + word + shown, kLineEnd);
   return false;
 }

@@ -34,7 +34,10 @@ int DosErrorFromErrno(int err) {
   }
 }
 
-std::string DosErrorName(int code) {
+namespace {
+
+// The name of a number the programs know, else nullptr.
+const char* KnownName(int code) {
   switch (code) {
     case kFileNotFound: return "file not found";
     case kPathNotFound: return "path not found";
@@ -61,8 +64,21 @@ std::string DosErrorName(int code) {
     case kFileNotOpenForInput: return "file not open for input";
     case kFileNotOpenForOutput: return "file not open for output";
     case kOutOfMemory: return "out of memory";
-    default: return "error " + std::to_string(code);
+    default: return nullptr;
   }
+}
+
+}  // namespace
+
+std::string DosErrorName(int code) {
+  const char* name = KnownName(code);
+  return name ? name : "error " + std::to_string(code);
+}
+
+std::string DosErrorNumber(int code) {
+  const char* name = KnownName(code);
+  std::string text = std::to_string(code);
+  return name ? text + " (" + name + ")" : text;
 }
 
 }  // namespace platform

@@ -46,4 +46,8 @@ int DosErrorFromErrno(int err);
 // A short English name of a DOS or run-time error number ("file not found").
 std::string DosErrorName(int code);
 
+// An error number as the user is shown it: with its reason beside it,
+// "3 (path not found)"; a number without a known name stands alone.
+std::string DosErrorNumber(int code);
+
 }  // namespace platform

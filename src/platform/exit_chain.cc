@@ -13,6 +13,7 @@ void (*HaltHandlerForTest)(int code) = nullptr;
 namespace {
 
 bool halting = false;
+bool not_done = false;
 
 std::vector<ExitStep>& Steps() {
   static std::vector<ExitStep> steps;
@@ -36,13 +37,18 @@ void AddExitStep(ExitStep step) {
   if (step) Steps().push_back(step);
 }
 
+void MarkNotDone() { not_done = true; }
+
+bool NotDone() { return not_done; }
+
 void Halt(int code) {
-  ExitCode = code;
+  ExitCode = code == kExitDone && not_done ? kExitNotDone : code;
   halting = true;
   RunSteps();
   std::fflush(nullptr);
   if (HaltHandlerForTest) {
     halting = false;
+    not_done = false;
     HaltHandlerForTest(ExitCode & 0xFF);
   }
   _exit(ExitCode & 0xFF);

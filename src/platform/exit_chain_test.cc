@@ -45,6 +45,25 @@ TEST(ExitChainDeathTest, HaltInsideAStepChangesTheCodeAndTheChainGoesOn) {
       ::testing::ExitedWithCode(7), "^C0;H0;A7;$");
 }
 
+// Work reported as not done (an error line) makes a normal end 1; every
+// other code stays as it was asked for.
+TEST(ExitChainDeathTest, WorkNotDoneMakesTheNormalEndOne) {
+  struct Case {
+    int code, ends;
+  } cases[] = {{kExitDone, kExitNotDone}, {kExitNotDone, 1}, {kExitUsage, 2}, {17, 17}, {130, 130}};
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          AddExitStep(StepA);
+          MarkNotDone();
+          Halt(c.code);
+        },
+        ::testing::ExitedWithCode(c.ends), "^A" + std::to_string(c.ends) + ";$")
+        << c.code;
+  }
+  EXPECT_EXIT(Halt(kExitDone), ::testing::ExitedWithCode(0), "") << "nothing marked";
+}
+
 TEST(ExitChainDeathTest, HaltWithoutStepsEndsWithTheCode) {
   EXPECT_EXIT(Halt(0), ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(Halt(255), ::testing::ExitedWithCode(255), "");

@@ -22,8 +22,10 @@ void RunError(int code, std::string_view file) {
     line += ")";
   }
   WriteLineEnd();
+  BeginDiagnostic();
   Write(line);
   WriteLineEnd();
+  EndDiagnostic();
   Halt(code);
 }
 

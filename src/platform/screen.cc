@@ -47,6 +47,14 @@ struct ScreenState {
   std::string line;
   std::string line_attr;
   bool broke = false;
+  // Plain output only: the text after the last line end sent to standard
+  // output, which a diagnostic line that completes it takes along.
+  std::string open_line;
+  // Diagnostic lines: how deeply Begin/EndDiagnostic nest, and the bytes
+  // bound for standard error (plain output only).
+  int diagnostic_depth = 0;
+  std::string diagnostic;
+  std::string* error_sink = nullptr;
 };
 
 ScreenState& S() {
@@ -62,9 +70,29 @@ int break_holds = 0;
 const int kAnsiForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37,
                                  90, 94, 92, 96, 91, 95, 93, 97};
 
+// Whether output now goes to standard error: a diagnostic line while
+// standard output is not a terminal (in a test that captures the screen,
+// only when it captures standard error too).
+bool Diverted() {
+  const ScreenState& s = S();
+  return s.diagnostic_depth > 0 && !s.terminal && (s.sink == nullptr || s.error_sink != nullptr);
+}
+
 void Emit(std::string_view bytes) {
   ScreenState& s = S();
+  if (Diverted()) {
+    s.diagnostic.append(bytes);
+    return;
+  }
   if (s.output_failed) return;
+  if (!s.terminal) {
+    size_t end = bytes.rfind('\n');
+    if (end == std::string_view::npos) {
+      s.open_line.append(bytes);
+    } else {
+      s.open_line.assign(bytes.substr(end + 1));
+    }
+  }
   s.buffer.append(bytes);
   if (s.buffer.size() >= 8192) FlushScreen();
 }
@@ -516,6 +544,12 @@ void FlushScreen() {
 
 void ResetScreen() {
   ScreenState& s = S();
+  // A diagnostic line the program ended in the middle of (an end with a
+  // message) still goes out whole.
+  if (s.diagnostic_depth > 0) {
+    s.diagnostic_depth = 1;
+    EndDiagnostic();
+  }
   ResetForStop();
   s.region_set = false;
   s.cursor_hidden = false;
@@ -578,6 +612,55 @@ void CaptureScreenOutputForTest(std::string* sink, bool terminal) {
   s.sink = sink;
   s.terminal = terminal;
   s.colours = terminal;
+}
+
+void CaptureErrorOutputForTest(std::string* sink) { S().error_sink = sink; }
+
+void BeginDiagnostic() {
+  ScreenState& s = S();
+  ++s.diagnostic_depth;
+  if (s.diagnostic_depth != 1 || !Diverted()) return;
+  // A line begun on standard output ("Creating ...") that the diagnostic
+  // completes goes with it, so the line on standard error stands on its
+  // own: taken back when it has not gone out yet, else ended where it is.
+  std::string begun;
+  begun.swap(s.open_line);
+  if (!begun.empty()) {
+    if (s.buffer.size() >= begun.size()) {
+      s.buffer.resize(s.buffer.size() - begun.size());
+    } else {
+      s.diagnostic_depth = 0;
+      Emit("\n");
+      s.diagnostic_depth = 1;
+    }
+  }
+  // What stands before the diagnostic goes out first, so output and
+  // errors read in order when both go to one place.
+  FlushScreen();
+  s.diagnostic = begun;
+}
+
+void EndDiagnostic() {
+  ScreenState& s = S();
+  if (s.diagnostic_depth == 0) return;
+  bool diverted = Diverted();
+  --s.diagnostic_depth;
+  if (s.diagnostic_depth != 0 || !diverted) return;
+  std::string text;
+  text.swap(s.diagnostic);
+  if (s.error_sink) {
+    s.error_sink->append(text);
+    return;
+  }
+  // A standard error that cannot be written loses the line; the program's
+  // outcome still shows in its exit code.
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(2, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
 }
 
 }  // namespace platform

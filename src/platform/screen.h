@@ -100,8 +100,21 @@ bool BreaksHeld();
 // Ends the program as Ctrl-C does (also used when the keyboard input ends).
 [[noreturn]] void Break();
 
+// A diagnostic line ("Error: ...", "... FAILED. Error 3 (path not found)",
+// "Warning: ...") is written between these two calls. On a terminal it is
+// drawn where the program writes, like any text. When standard output is
+// not a terminal it goes to standard error instead, so that redirected
+// output holds only the program's listing; a line the program began on
+// standard output and the diagnostic completes goes to standard error with
+// it (or, when it has gone out already, is ended on standard output and
+// repeated on standard error). The calls nest.
+void BeginDiagnostic();
+void EndDiagnostic();
+
 // For tests: output goes into *sink instead of standard output, as a
-// terminal would get it (terminal true) or as plain text.
+// terminal would get it (terminal true) or as plain text; diagnostic lines
+// stay in it unless CaptureErrorOutputForTest names a sink of their own.
 void CaptureScreenOutputForTest(std::string* sink, bool terminal = false);
+void CaptureErrorOutputForTest(std::string* sink);
 
 }  // namespace platform

@@ -202,5 +202,77 @@ TEST(ScreenDeathTest, AClosedPipeWhileBreaksAreHeldEndsTheProgramAtTheRelease) {
       ::testing::ExitedWithCode(141), "^filed;$");
 }
 
+// A diagnostic line goes to standard error when the output is plain text,
+// and stays where it is written on a terminal.
+TEST_F(ScreenTest, DiagnosticLinesGoToStandardErrorWhenOutputIsNoTerminal) {
+  std::string errors;
+  CaptureScreenOutputForTest(&out_, false);
+  CaptureErrorOutputForTest(&errors);
+  Write("listing");
+  WriteLineEnd();
+  BeginDiagnostic();
+  Write("Error: it failed");
+  WriteLineEnd();
+  EndDiagnostic();
+  Write("more");
+  WriteLineEnd();
+  EXPECT_EQ(Output(), "listing\nmore\n");
+  EXPECT_EQ(errors, "Error: it failed\n");
+
+  out_.clear();
+  errors.clear();
+  CaptureScreenOutputForTest(&out_, true);
+  CaptureErrorOutputForTest(&errors);
+  BeginDiagnostic();
+  Write("Error: on the screen");
+  EndDiagnostic();
+  EXPECT_NE(Output().find("Error: on the screen"), std::string::npos) << Output();
+  EXPECT_EQ(errors, "");
+}
+
+// A line begun on standard output that a diagnostic completes goes to
+// standard error whole: taken back when it has not gone out, else ended on
+// standard output and repeated.
+TEST_F(ScreenTest, DiagnosticTakesTheLineItCompletes) {
+  std::string errors;
+  CaptureScreenOutputForTest(&out_, false);
+  CaptureErrorOutputForTest(&errors);
+  Write("Creating \"a\"... OK");
+  WriteLineEnd();
+  Write("Creating \"b\"...");
+  BeginDiagnostic();
+  Write(" FAILED. Error 3 (path not found)");
+  WriteLineEnd();
+  EndDiagnostic();
+  EXPECT_EQ(Output(), "Creating \"a\"... OK\n");
+  EXPECT_EQ(errors, "Creating \"b\"... FAILED. Error 3 (path not found)\n");
+
+  out_.clear();
+  errors.clear();
+  Write("Copying c ...");
+  FlushScreen();
+  BeginDiagnostic();
+  Write(" FAILED. Error 2 (file not found)");
+  WriteLineEnd();
+  EndDiagnostic();
+  EXPECT_EQ(Output(), "Copying c ...\n");
+  EXPECT_EQ(errors, "Copying c ... FAILED. Error 2 (file not found)\n");
+}
+
+// A program that ends inside a diagnostic line (a message, then Halt)
+// still gets the line out whole.
+TEST_F(ScreenTest, DiagnosticCutShortByTheEndGoesOutWhole) {
+  std::string errors;
+  CaptureScreenOutputForTest(&out_, false);
+  CaptureErrorOutputForTest(&errors);
+  BeginDiagnostic();
+  Write("no spool directory in config file");
+  WriteLineEnd();
+  ResetScreen();
+  EXPECT_EQ(errors, "no spool directory in config file\n");
+  Write("after");
+  EXPECT_EQ(Output(), "after");
+}
+
 }  // namespace
 }  // namespace platform
