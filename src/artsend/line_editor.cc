@@ -163,7 +163,7 @@ void EditorEscape(int m, int* last, bool* again) {
       answer = UpperCase(std::string(1, static_cast<char>(code)))[0];
     }
     ColorWrite(0, 0, kLightGreen, 0, std::string(1, answer), kLineEnd);
-    if (answer == 'A') platform::Halt(0);
+    if (answer == 'A') platform::Halt(platform::kExitNotDone);
     if (answer == 'E') *again = true;
   } else {
     ShowContinue();

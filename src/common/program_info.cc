@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/config.h"
+#include "platform/exit_chain.h"
 
 namespace {
 
@@ -20,13 +21,17 @@ constexpr const char* kConfigFiles =
     "               $DRELLO, then in the current folder, the program's folder and\n"
     "               the folders of $PATH\n";
 constexpr const char* kConfigExitCodes =
-    "  0     the work is done, also after an error it reports itself\n"
     "  14    drello.cfg not found or not readable, no user or handle, or an\n"
     "        editor without its path (or a path without its editor)\n"
     "  15-22 a value missing from drello.cfg: sysname, logname, spool, libdir,\n"
-    "        sigdir, news, logfile, port\n"
+    "        sigdir, news, logfile, port\n";
+constexpr const char* kEndExitCodes =
     "  130   ended by Ctrl-C; 129 by a hang-up, 131 by Ctrl-\\, 143 by SIGTERM\n"
-    "  141   its output went into a pipe that was closed\n";
+    "  141   its output went into a pipe that was closed\n"
+    "  203   out of memory (\"Runtime error 203\"); another \"Runtime error n\"\n"
+    "        (a file it could not read, write or delete) ends with n\n"
+    "When standard output is not a terminal, the \"Error:\", \"FAILED\" and\n"
+    "\"Warning:\" lines go to standard error.\n";
 
 const ProgramHelp kHelp[] = {
     {"artsend",
@@ -40,7 +45,12 @@ const ProgramHelp kHelp[] = {
      "@CONFIG@"
      "  LIBDIR/news/active, headers, seq, sys, modrecdg   the news control files\n"
      "  SIGDIR/<user>                                     the signature\n"
-     "\nExit codes:\n"
+     "\nExit status:\n"
+     "  0     the article was posted: filed in its groups and queued\n"
+     "  1     it was not posted, or not everywhere: an \"Error:\" line, a group or\n"
+     "        article not found, a moderated group, Abort, a \"no\" to the\n"
+     "        article shown\n"
+     "  2     an argument was given: artsend takes none\n"
      "@EXIT@"},
     {"dialsys",
      "Usage: dialsys [-x#] [-e] [-p] [-fname] system\n"
@@ -55,7 +65,12 @@ const ProgramHelp kHelp[] = {
      "\nFiles read:\n"
      "@CONFIG@"
      "  LIBDIR/uucp/L.sys   how each neighbour is called\n"
-     "\nExit codes:\n"
+     "\nExit status:\n"
+     "  0     the call was made and uucico (and uuxqt) ended with status 0\n"
+     "  1     the call failed (no L.sys entry, the line in use, no CONNECT, a\n"
+     "        chat word not seen, Esc), or uucico or uuxqt could not be\n"
+     "        started or ended with another status\n"
+     "  2     an option dialsys does not know, no system or two, a bad -x value\n"
      "@EXIT@"},
     {"joblist",
      "Usage: joblist [-d jobnumber | ?]\n"
@@ -70,7 +85,12 @@ const ProgramHelp kHelp[] = {
      "  LIBDIR/uucp/L.sys   the neighbours\n"
      "  SPOOL/uucp/         the queued jobs, one folder per neighbour (Taylor UUCP:\n"
      "                      C./, D./, D.X/ in a folder named by the whole name)\n"
-     "\nExit codes:\n"
+     "\nExit status:\n"
+     "  0     the jobs were listed, the job deleted, or ? showed the usage\n"
+     "  1     an \"Error:\" or \"FAILED\" line: L.sys or a queue folder could not\n"
+     "        be read (or does not exist), the job was not found or not deleted\n"
+     "  2     an option joblist does not know, -d without a job number, or an\n"
+     "        argument more\n"
      "@EXIT@"},
     {"spoolsum",
      "Usage: spoolsum\n"
@@ -82,7 +102,11 @@ const ProgramHelp kHelp[] = {
      "  LIBDIR/uucp/L.sys   the neighbours\n"
      "  SPOOL/uucp/         the queue, one folder per neighbour (Taylor UUCP: C./\n"
      "                      and X./ in a folder named by the whole name)\n"
-     "\nExit codes:\n"
+     "\nExit status:\n"
+     "  0     the summary was shown (also \"No uucp jobs queued\")\n"
+     "  1     an \"Error:\" line: no L.sys, a queue folder that does not exist\n"
+     "        or cannot be read\n"
+     "  2     an argument was given: spoolsum takes none\n"
      "@EXIT@"},
     {"grpdirs",
      "Usage: grpdirs\n"
@@ -92,7 +116,11 @@ const ProgramHelp kHelp[] = {
      "\nFiles read:\n"
      "@CONFIG@"
      "  LIBDIR/news/active, headers   the newsgroups and the header settings\n"
-     "\nExit codes:\n"
+     "\nExit status:\n"
+     "  0     the folder of every group is there\n"
+     "  1     a folder could not be made (\"FAILED. Error 3 (path not found)\"),\n"
+     "        or the active or headers file could not be read\n"
+     "  2     an argument was given: grpdirs takes none\n"
      "@EXIT@"},
     {"drello-install",
      "Usage: drello-install\n"
@@ -109,14 +137,19 @@ const ProgramHelp kHelp[] = {
      "                  beside the installer's folder\n"
      "\nEnvironment: DRELLO_DRIVE_<LETTER> names the folder a drive stands for\n"
      "(\"/\" when unset); DRELLO_PORT_0 the serial device of port 0.\n"
-     "\nExit codes:\n"
-     "  0     installed, or ended after a message it shows itself\n"
-     "  130   ended by Ctrl-C; 129 by a hang-up, 131 by Ctrl-\\, 143 by SIGTERM\n"
-     "  141   its output went into a pipe that was closed\n"},
+     "\nExit status:\n"
+     "  0     the site was laid out: every folder made, every file copied or\n"
+     "        kept, drello.cfg written or kept\n"
+     "  1     not, or not all of it: a folder or a copy that FAILED, drello.cfg\n"
+     "        not written, not enough space, N to a question\n"
+     "  2     an argument was given: drello-install takes none\n"
+     "@END@"},
 };
 
 std::string Fill(std::string text) {
-  for (auto [mark, with] : {std::pair{"@CONFIG@", kConfigFiles}, std::pair{"@EXIT@", kConfigExitCodes}}) {
+  const std::string exit_codes = std::string(kConfigExitCodes) + kEndExitCodes;
+  for (auto [mark, with] : {std::pair{"@CONFIG@", kConfigFiles}, std::pair{"@EXIT@", exit_codes.c_str()},
+                            std::pair{"@END@", kEndExitCodes}}) {
     size_t at = text.find(mark);
     if (at != std::string::npos) text.replace(at, std::strlen(mark), with);
   }
@@ -147,4 +180,17 @@ void AnswerHelpOrVersion(int argc, char** argv, std::string_view program) {
     return;
   std::fputs(text.c_str(), stdout);
   std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1);
+}
+
+void RefuseArguments(int argc, char** argv, std::string_view program) {
+  if (argc < 2) return;
+  std::string arg = argv[1];
+  std::string name(program);
+  std::string problem = !arg.empty() && arg[0] == '-' ? "unknown option " : "unexpected argument ";
+  std::string usage = HelpText(program);
+  usage = usage.substr(0, usage.find('\n') + 1);
+  std::string text = name + ": " + problem + arg + "\n" + usage + "Try '" + name + " --help' for more.\n";
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+  std::exit(platform::kExitUsage);
 }

@@ -13,6 +13,12 @@
 
 void AnswerHelpOrVersion(int argc, char** argv, std::string_view program);
 
+// For a program that takes no arguments (artsend, spoolsum, grpdirs,
+// drello-install), called right after AnswerHelpOrVersion: any argument is
+// a usage error, named with the usage line on standard error, and the
+// program ends with exit code 2 before it starts.
+void RefuseArguments(int argc, char** argv, std::string_view program);
+
 // The help text of a program of the suite ("" for an unknown name).
 std::string HelpText(std::string_view program);
 // The version line: the program's name and the suite's version.

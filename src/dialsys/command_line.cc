@@ -22,7 +22,9 @@ DialSettings ParseDialArguments(const std::vector<std::string>& args) {
         case 'F': s.transfer_options += " -f" + value; break;
         case 'H': s.transfer_options += " -h"; break;
         case 'L': s.transfer_options += " -l" + value; break;
-        default: break;  // other options are ignored
+        // Only the options above are passed on: another is a usage error,
+        // never a word a transfer program might take for something else.
+        default: s.usage = true; break;
       }
       continue;
     }
@@ -45,8 +47,13 @@ void ShowUsageAndEnd() {
       "       -fname : passed on to uucico as -fname",
       "",
   };
-  for (const char* line : kLines) ColorWrite(0, 0, kLightGreen, 0, line, kLineEnd);
-  platform::Halt(0);
+  {
+    // Asked for by a wrong command line: to standard error when the output
+    // is not a terminal.
+    DiagnosticLine usage(false);
+    for (const char* line : kLines) ColorWrite(0, 0, kLightGreen, 0, line, kLineEnd);
+  }
+  platform::Halt(platform::kExitUsage);
 }
 
 std::string DebugOption(int16_t debug_level) {

@@ -17,7 +17,8 @@ struct DialSettings {
 // Reads the arguments (without the program name).
 DialSettings ParseDialArguments(const std::vector<std::string>& args);
 
-// The usage text in light green, then the program ends with exit code 0.
+// The usage text in light green, then the program ends with exit code 2:
+// it is shown only for a command line dialsys does not take.
 [[noreturn]] void ShowUsageAndEnd();
 
 // "-x" and the debug level as an unsigned 16-bit number, at most 10

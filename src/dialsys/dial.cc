@@ -91,7 +91,7 @@ bool OpenLine(int port) {
     ClearScreen();
     ColorWrite(0, 0, kWhite, 0, "No Port Init on port " + IntToText(port), kLineEnd);
     ColorWrite(0, 0, kWhite, 0, r.detail, kLineEnd);
-    platform::Halt(0);
+    platform::Halt(platform::kExitNotDone);
   }
   if (r.kind == platform::PortInitResult::kLocked) {
     ShowError("The line is in use by another program: lock " + r.detail);

@@ -19,7 +19,7 @@ bool DialSystem(const SystemsEntry& entry, bool verbose);
 void ResetModem(int port, int32_t speed, std::string_view device, bool verbose);
 
 // Locks and opens the port's line. Without a device: the "No Port Init on
-// port " screen, and the program ends (exit code 0). A line locked by
+// port " screen, and the program ends (exit code 1). A line locked by
 // another program: an error line, and false.
 bool OpenLine(int port);
 

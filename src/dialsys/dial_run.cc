@@ -25,21 +25,26 @@ std::string ShownName(std::string_view host_name, const std::string& path) {
   return path.rfind("./", 0) == 0 ? path.substr(2) : path;
 }
 
-// Runs a transfer program and waits for it. A program that cannot be
-// started is named in one error line with the host's reason; one that ends
-// with a status other than 0 gets one line saying so (a failed login or
-// conversation is seen nowhere else). The run goes on either way.
-void RunTransferProgram(std::string_view host_name, const std::string& path, std::string_view tail) {
+// Runs a transfer program and waits for it; true when it ended with exit
+// code 0. A program that cannot be started is named in one error line with
+// the host's reason; one that ends with a status other than 0 gets one line
+// saying so, in the error colour (a failed login or conversation is seen
+// nowhere else). The run goes on either way.
+bool RunTransferProgram(std::string_view host_name, const std::string& path, std::string_view tail) {
   int code = platform::kFileNotFound;
   int status = 0;
   if (!path.empty()) code = platform::ExecProgram(path, tail, &status);
   std::string shown = ShownName(host_name, path);
   if (code != platform::kOk) {
     ShowError(shown + " could not be started: " + platform::ExecErrorText(code));
-  } else if (status != 0) {
+    return false;
+  }
+  if (status != 0) {
+    DiagnosticLine diagnostic;
     std::string name = shown.substr(shown.rfind('/') + 1);
     ColorWrite(0, 0, kLightRed, 0, name + " ended with status " + std::to_string(status), kLineEnd);
   }
+  return status == 0;
 }
 
 }  // namespace
@@ -57,17 +62,18 @@ std::string TransferProgramPath(std::string_view dos_name, std::string_view host
   return code == platform::kFileNotFound || code == platform::kPathNotFound ? "" : system;
 }
 
-void DialOutRun(const DialSettings& s) {
+bool DialOutRun(const DialSettings& s) {
   const int port = config::PORT;
   std::string debug = DebugOption(s.debug_level);
-  if (CallSystem(s.system, s.debug_level != 0)) {
+  bool done = CallSystem(s.system, s.debug_level != 0);
+  if (done) {
     platform::HideCursor();
     NewLine();
     std::string tail = "-s" + s.system + s.transfer_options + " " + debug;
     std::string uucico = TransferProgramPath("uucico.exe", "uucico");
     platform::Write("Calling " + ShownName("uucico", uucico) + " " + tail);
     NewLine();
-    RunTransferProgram("uucico", uucico, tail);
+    done = RunTransferProgram("uucico", uucico, tail);
     // Hang up whatever the transfer program did with the line.
     LineDelay(kHangUpWaitMs);
     platform::PulseDtr(port);
@@ -75,8 +81,9 @@ void DialOutRun(const DialSettings& s) {
     LineDelay(kHangUpWaitMs);
     if (s.run_uuxqt) {
       platform::HideCursor();
-      RunTransferProgram("uuxqt", TransferProgramPath("uuxqt.exe", "uuxqt"), "-s" + s.system);
+      if (!RunTransferProgram("uuxqt", TransferProgramPath("uuxqt.exe", "uuxqt"), "-s" + s.system)) done = false;
     }
   }
   platform::ShowCursor();
+  return done;
 }

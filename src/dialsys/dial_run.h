@@ -7,7 +7,10 @@
 
 #include "dialsys/command_line.h"
 
-void DialOutRun(const DialSettings& settings);
+// True when the call was made and uucico (and uuxqt, when it runs) ended
+// with exit code 0; false after a failed call or a transfer program that
+// could not be started or ended with another code.
+bool DialOutRun(const DialSettings& settings);
 
 // Where a transfer program is started from: <dos_name> in the current folder
 // when it is there (uucico.exe), else <host_name> on PATH or in /usr/sbin;

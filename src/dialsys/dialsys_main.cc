@@ -13,6 +13,5 @@ int main(int argc, char** argv) {
   ShowBanner("DialSys");
   DialSettings settings = ParseDialArguments(platform::ProgramArguments());
   if (settings.usage) ShowUsageAndEnd();
-  DialOutRun(settings);
-  platform::Halt(0);
+  platform::Halt(DialOutRun(settings) ? platform::kExitDone : platform::kExitNotDone);
 }

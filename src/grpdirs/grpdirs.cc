@@ -16,6 +16,21 @@
 #include "platform/folder.h"
 #include "platform/screen.h"
 
+namespace {
+
+// The end of a "Creating ..." line whose folder could not be made, with the
+// error's reason, and the end of the program: the groups after it are not
+// made.
+[[noreturn]] void ReportFailed(int code) {
+  {
+    DiagnosticLine failed;
+    ColorWrite(0, 0, 0, 0, " FAILED. Error " + platform::DosErrorNumber(code), kLineEnd);
+  }
+  platform::Halt(platform::kExitNotDone);
+}
+
+}  // namespace
+
 bool DirectoryExists(const std::string& directory) {
   std::string here = platform::CurrentDirectory();
   bool exists = platform::ChangeDirectory(directory) == 0;
@@ -30,14 +45,14 @@ void CreateDirectory(const std::string& directory) {
   }
   ColorWrite(0, 0, 0, 0, "Creating \"" + directory + "\"...", kNothing);
   // The user sees which directory is being made even if making it hangs.
-  platform::FlushScreen();
+  // Into a pipe or a file the line goes out whole once its end is known.
+  if (platform::ScreenIsTerminal()) platform::FlushScreen();
   int code = platform::MakeDirectory(directory);
   if (code == 0) {
     ColorWrite(0, 0, 0, 0, " OK", kLineEnd);
     return;
   }
-  ColorWrite(0, 0, 0, 0, " FAILED. Error " + IntToText(code), kLineEnd);
-  platform::Halt(0);
+  ReportFailed(code);
 }
 
 void MakeGroupDirectory(std::string_view folder) {
@@ -180,8 +195,7 @@ class NewsTree {
       ColorWrite(0, 0, 0, 0, " OK", kLineEnd);
       return;
     }
-    ColorWrite(0, 0, 0, 0, " FAILED. Error " + IntToText(code), kLineEnd);
-    platform::Halt(0);
+    ReportFailed(code);
   }
 
   platform::Folder root_;

@@ -11,7 +11,7 @@
 void MakeGroupDirectory(std::string_view folder);
 
 // Reports an existing directory, or creates it and reports the outcome; a
-// failure ends the program with exit code 0.
+// failure ends the program with exit code 1.
 void CreateDirectory(const std::string& directory);
 
 // True when the directory can be made the current directory.

@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
   AnswerHelpOrVersion(argc, argv, "grpdirs");
+  RefuseArguments(argc, argv, "grpdirs");
   StartProgram(argc, argv);
   StartupNote("Startup: |termlib| Initialization");
   StartupNote("Startup: |access| Initialization");
@@ -16,5 +17,5 @@ int main(int argc, char** argv) {
   LoadHeaderSettings();
   StartNews();
   MakeGroupDirectories();
-  platform::Halt(0);
+  platform::Halt(platform::kExitDone);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/console.h"
 #include "common/text.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
@@ -37,12 +38,13 @@ void Begin(const std::string& from, const std::string& to) {
   InstallWrite("Copying " + from + " " + to + " ...");
 }
 
-// Ends a copy's line; counts a copy that failed.
+// The end of a copy's line; a copy that failed makes it a diagnostic line,
+// is counted, and the installation goes on but is not whole.
 void End(int rc, int* failures) {
-  if (rc != 0) {
-    InstallWrite(" FAILED. Error " + IntToText(rc) + " (" + platform::DosErrorName(rc) + ")");
-    ++*failures;
-  }
+  if (rc == 0) return InstallLineEnd();
+  DiagnosticLine failed;
+  InstallWrite(" FAILED. Error " + platform::DosErrorNumber(rc));
+  ++*failures;
   InstallLineEnd();
 }
 
@@ -89,6 +91,7 @@ int MakeInstallCopies(const InstallPaths& paths, const std::string& program_fold
     if (found == platform::kOk) {
       // A folder (or a device, a pipe) where the control file belongs: no
       // program could read it as the file, and nothing may replace it.
+      DiagnosticLine failed;
       InstallWrite(info.is_directory ? " FAILED: a folder has its name" : " FAILED: not a plain file");
       InstallLineEnd();
       ++failures;

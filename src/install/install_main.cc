@@ -10,10 +10,11 @@
 
 int main(int argc, char** argv) {
   AnswerHelpOrVersion(argc, argv, "drello-install");
+  RefuseArguments(argc, argv, "drello-install");
   platform::StartPlatform(argc, argv);
   StartFdlib();
   StartConsole();
   StartFileLocation();
   StartPaths();
-  platform::Halt(RunInstaller() ? 0 : 1);
+  platform::Halt(RunInstaller() ? platform::kExitDone : platform::kExitNotDone);
 }

@@ -1,6 +1,8 @@
 #include "install/install_tree.h"
 
+#include "common/console.h"
 #include "common/text.h"
+#include "platform/dos_error.h"
 #include "platform/files.h"
 #include "install/install_screen.h"
 #include "platform/screen.h"
@@ -15,7 +17,8 @@ bool MakeInstallDirectory(const std::string& folder) {
     InstallLineEnd();
     return true;
   }
-  InstallWrite(" FAILED. Error " + IntToText(rc));
+  DiagnosticLine failed;
+  InstallWrite(" FAILED. Error " + platform::DosErrorNumber(rc));
   InstallLineEnd();
   return false;
 }

@@ -21,5 +21,6 @@ bool AskInstallYesNo();
 void RunPathMenu(InstallPaths* paths);
 
 // The whole installation, from the first screen to the last. False when any
-// of it failed: a folder not made, a copy not made, drello.cfg not written.
+// of it failed: it ended early (not enough space, N to a question, a folder
+// or drello.cfg that could not be made) or a copy was not made.
 bool RunInstaller();

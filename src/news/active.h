@@ -71,7 +71,7 @@ void StartNews();
 
 // Loads the active file into the table and links SaveActive into the exit
 // chain. A missing or unreadable file or a bad number field is reported and
-// ends the program with exit code 0.
+// ends the program with exit code 1.
 void LoadActive();
 
 // LoadActive without the ending: reads the active file into the table,

@@ -89,7 +89,7 @@ bool ReadHeaderSettings() {
 }
 
 void LoadHeaderSettings() {
-  if (!ReadHeaderSettings()) platform::Halt(0);
+  if (!ReadHeaderSettings()) platform::Halt(platform::kExitNotDone);
 }
 
 void ClearHeaderValues() {

@@ -29,7 +29,7 @@ std::string HeadersPath();
 
 // The headers unit's start-up step: loads the headers file; a missing or
 // unreadable file or a bad "COL;" line is reported and ends the program with
-// exit code 0.
+// exit code 1.
 void LoadHeaderSettings();
 
 // LoadHeaderSettings without the ending: false after the report.

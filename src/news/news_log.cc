@@ -17,5 +17,5 @@ void EnsureNewsLog() {
   if (platform::GetFileInfo(path, &info) == 0 && !info.is_directory) return;
   platform::TextFile f;
   FdAssign(f, path);
-  if (!FdRewrite(f) || !FdClose(f)) platform::Halt(0);
+  if (!FdRewrite(f) || !FdClose(f)) platform::Halt(platform::kExitNotDone);
 }

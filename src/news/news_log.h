@@ -7,5 +7,5 @@
 std::string NewsLogPath();
 
 // Creates the news log when it is missing; a failure to create or close it
-// is shown and ends the program with exit code 0.
+// is shown and ends the program with exit code 1.
 void EnsureNewsLog();

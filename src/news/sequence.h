@@ -14,7 +14,7 @@ std::string SequencePath();
 // number no earlier run can have handed out: the seconds since 1970. The
 // number has 64 bits; at 18446744073709551615 it cannot be raised, which is
 // reported and ends the program. A file that cannot be read or rewritten is
-// reported and ends the program with exit code 0, the old file left as it
+// reported and ends the program with exit code 1, the old file left as it
 // was. The file is read and rewritten under its lock (seq.lock), so two
 // programs running at once never get the same number.
 std::string NextSequence();

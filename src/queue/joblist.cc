@@ -135,10 +135,10 @@ std::string_view FirstDescriptionLine(std::string_view text) {
 std::string ReadDescription(const std::string& path) {
   platform::TextFile f;
   FdAssign(f, path);
-  if (!FdReset(f)) platform::Halt(0);
+  if (!FdReset(f)) platform::Halt(platform::kExitNotDone);
   std::string text;
   platform::TextReadLine(f, &text, kTextCapacity, platform::LineEnd::kCarriageReturn);
-  if (!FdClose(f)) platform::Halt(0);
+  if (!FdClose(f)) platform::Halt(platform::kExitNotDone);
   return text;
 }
 
@@ -277,11 +277,12 @@ void ListJobs() {
   std::string path = QueueSystemsFilePath();
   if (!FileExists(path)) {
     ShowError("No L.sys file found.");
-    platform::Halt(0);
+    platform::Halt(platform::kExitNotDone);
   }
+  if (!QueueFolderThere()) platform::Halt(platform::kExitNotDone);
   platform::TextFile lsys;
   FdAssign(lsys, path);
-  if (!FdReset(lsys)) platform::Halt(0);
+  if (!FdReset(lsys)) platform::Halt(platform::kExitNotDone);
   // One local directory for all neighbours: its name table, once read,
   // serves the whole listing.
   QueueDirectory local(config::LOGNAME);
@@ -309,9 +310,12 @@ std::string SpoolFilePath(std::string_view name) {
   size_t n = system.size();
   while (n > 4 && tail.find(system.substr(0, n)) == std::string::npos) --n;
   if (n == 0 || tail.find(system.substr(0, n)) == std::string::npos) {
-    ColorWrite(0, 0, 0, 0, "FAILED", kNothing);
-    ColorWrite(0, 0, 0, 0, "no \"" + system + "\" found in \"" + tail + "\"", kLineEnd);
-    platform::Halt(0);
+    {
+      DiagnosticLine failed;
+      ColorWrite(0, 0, 0, 0, "FAILED", kNothing);
+      ColorWrite(0, 0, 0, 0, "no \"" + system + "\" found in \"" + tail + "\"", kLineEnd);
+    }
+    platform::Halt(platform::kExitNotDone);
   }
   return QueuePath(system, tail.substr(n) + "." + kind);
 }
@@ -319,8 +323,9 @@ std::string SpoolFilePath(std::string_view name) {
 void DeleteJob(std::string_view job_number) {
   if (job_number.empty()) {
     ShowError("No job number given. Usage: joblist -d jobnumber");
-    return;
+    platform::Halt(platform::kExitUsage);
   }
+  if (!QueueFolderThere()) return;
   // A job of a neighbour whose queue is in Taylor's layout goes by the name
   // the listing shows for it.
   TaylorSpool taylor;
@@ -356,7 +361,7 @@ void DeleteJob(std::string_view job_number) {
 
   platform::TextFile f;
   FdAssign(f, description);
-  if (!FdReset(f)) platform::Halt(0);
+  if (!FdReset(f)) platform::Halt(platform::kExitNotDone);
   // A line may end in CR LF, a lone CR or a LF; the last F line counts.
   std::string data_file, spool_name, line;
   bool names_a_file = false;
@@ -367,7 +372,7 @@ void DeleteJob(std::string_view job_number) {
     spool_name = line.size() > 2 ? line.substr(2) : "";
     data_file = SpoolFilePath(spool_name);
   }
-  if (!FdClose(f)) platform::Halt(0);
+  if (!FdClose(f)) platform::Halt(platform::kExitNotDone);
 
   // Everything is checked before anything goes: the files named must be
   // the job's own, and every file must lie in the queue, reached through
@@ -395,13 +400,33 @@ void DeleteJob(std::string_view job_number) {
   platform::ReleaseBreaks();
 }
 
+namespace {
+
+void ShowUsage() {
+  NewLine();
+  ColorWrite(0, 0, 0, 0, "Usage: joblist [-d jobnumber]", kLineEnd);
+  NewLine();
+}
+
+}  // namespace
+
 void RunJoblist(const std::vector<std::string>& args) {
   std::string first = args.empty() ? "" : args[0];
+  bool deletion = UpperCase(first) == "-D";
+  // The command lines joblist takes: none, "?", "-d" and a job number. Any
+  // other option, or an argument more, is a usage error: the usage text (on
+  // standard error when the output is not a terminal) and exit code 2.
+  bool usage_error = deletion ? args.size() > 2 : (args.size() > 1 || (!args.empty() && first != "?"));
+  if (usage_error) {
+    {
+      DiagnosticLine usage(false);
+      ShowUsage();
+    }
+    platform::Halt(platform::kExitUsage);
+  }
   if (first == "?") {
-    NewLine();
-    ColorWrite(0, 0, 0, 0, "Usage: joblist [-d jobnumber]", kLineEnd);
-    NewLine();
-  } else if (UpperCase(first) == "-D") {
+    ShowUsage();
+  } else if (deletion) {
     DeleteJob(args.size() > 1 ? args[1] : "");
   } else {
     ListJobs();

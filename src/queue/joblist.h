@@ -10,12 +10,14 @@
 #include "queue/job_line.h"
 #include "queue/queue_layout.h"
 
-// joblist's command line: "?" shows the usage, "-d" (any case) deletes the
-// job numbered by the next argument, anything else lists the jobs.
+// joblist's command line: none lists the jobs, "?" shows the usage, "-d"
+// (any case) deletes the job numbered by the next argument; anything else
+// (another option, an argument more, "-d" without a number) is a usage
+// error that ends the program with exit code 2.
 void RunJoblist(const std::vector<std::string>& args);
 
-// Lists the jobs of every neighbour of L.sys. Ends the program (exit code 0)
-// when L.sys or a job description file cannot be read.
+// Lists the jobs of every neighbour of L.sys. Ends the program (exit code 1)
+// when L.sys, the queue folder or a job description file cannot be read.
 void ListJobs();
 
 // Deletes one job: its description file in the local system's directory,
@@ -32,7 +34,7 @@ void DeleteJob(std::string_view job_number);
 // an absolute name, one without "." as its second character, or one that
 // could name a file outside a queue directory (a "/", "\", "|", ":", ".." or a
 // control character). A name without a system part writes "FAILED" and its
-// explanation and ends the program with exit code 0.
+// explanation and ends the program with exit code 1.
 std::string SpoolFilePath(std::string_view spool_name);
 
 // True for a job number as the listing shows it: four letters or digits.

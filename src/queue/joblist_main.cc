@@ -11,5 +11,5 @@ int main(int argc, char** argv) {
   StartProgram(argc, argv);
   ShowBanner("JOBLIST");
   RunJoblist(platform::ProgramArguments());
-  platform::Halt(0);
+  platform::Halt(platform::kExitDone);
 }

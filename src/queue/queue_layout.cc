@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "platform/delete_below.h"
 #include "platform/dos_error.h"
+#include "platform/files.h"
 #include "platform/run_error.h"
 
 std::string NeighbourName(std::string_view systems_name) { return Cut(systems_name, 8); }
@@ -19,6 +20,14 @@ std::string QueuePath(std::string_view system, std::string_view name) {
 std::string QueueSystemsFilePath() { return SystemsFilePath("l.sys"); }
 
 std::string QueueFolder() { return ToDosPath(config::SPOOL + "|uucp"); }
+
+bool QueueFolderThere() {
+  std::string folder = QueueFolder();
+  platform::FileInfo info;
+  if (platform::GetFileInfo(folder, &info) == platform::kOk && info.is_directory) return true;
+  ShowError("Path Not Found: " + folder);
+  return false;
+}
 
 bool MayDeleteQueueFile(const std::string& path) {
   int code = platform::CheckFileBelow(QueueFolder(), path);

@@ -26,6 +26,11 @@ std::string QueueSystemsFilePath();
 // The queue folder itself, SPOOL/uucp. Nothing outside it is ever deleted.
 std::string QueueFolder();
 
+// True when the queue folder is there; otherwise an "Error: Path Not Found: "
+// line names it: a spool folder that does not exist (a typing error in
+// drello.cfg) is no empty queue.
+bool QueueFolderThere();
+
 // Whether a file to delete may be deleted: true for one that lies in the
 // queue, reached through real folders, or that is not there; false after an
 // "Error: Not in queue: " line for one reached through a link, one that is

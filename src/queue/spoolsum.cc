@@ -36,8 +36,9 @@ void SpoolSummary() {
   std::string path = QueueSystemsFilePath();
   if (!FileExists(path)) {
     ShowError("No L.sys file!");
-    platform::Halt(0);
+    platform::Halt(platform::kExitNotDone);
   }
+  if (!QueueFolderThere()) platform::Halt(platform::kExitNotDone);
   platform::TextFile lsys;
   lsys.name = path;
   if (int code = platform::TextReset(lsys)) platform::RunError(code, path);

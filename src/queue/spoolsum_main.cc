@@ -7,8 +7,9 @@
 
 int main(int argc, char** argv) {
   AnswerHelpOrVersion(argc, argv, "spoolsum");
+  RefuseArguments(argc, argv, "spoolsum");
   StartProgramPathsFirst(argc, argv);
   ShowBanner("SPOOLSUM");
   SpoolSummary();
-  platform::Halt(0);
+  platform::Halt(platform::kExitDone);
 }
