@@ -35,8 +35,15 @@
 #
 #   */30 * * * *  DRELLO=/srv/drello sh /usr/local/share/drello/sendbatches.sh
 #
-# Exit status 0 when every batch file was sent (or had nothing to send),
-# 1 when one or more failed, 2 for a usage or configuration error.
+# Exit status, as the DRELLO programs end:
+#   0      every batch file was sent (or had nothing to send)
+#   1      one or more were not sent, or the work could not start: a folder
+#          drello.cfg names that does not exist, a tool that is missing
+#   2      a usage error: an option it does not know
+#   14     no drello.cfg; 17 no spool value in it, 20 no news value
+#   129, 130, 143  ended by a hang-up, Ctrl-C, SIGTERM
+# Its messages go to standard error, its report of each batch to standard
+# output.
 #
 # Nothing read from a file is ever run as shell code: the article paths
 # from the batch files are only ever handed on as quoted arguments.
@@ -62,7 +69,7 @@ done
 UUX=${UUX:-uux}
 
 for tool in flock realpath awk stat readlink timeout; do
-  command -v "$tool" > /dev/null 2>&1 || { echo "$me: $tool is missing" >&2; exit 2; }
+  command -v "$tool" > /dev/null 2>&1 || { echo "$me: $tool is missing" >&2; exit 1; }
 done
 
 if [ -n "${DRELLO:-}" ] && [ -f "$DRELLO/drello.cfg" ]; then
@@ -71,7 +78,7 @@ elif [ -f drello.cfg ]; then
   cfg=./drello.cfg
 else
   echo "$me: no drello.cfg (set DRELLO to the folder that holds it)" >&2
-  exit 2
+  exit 14
 fi
 
 # The value of a key of drello.cfg (keys in any case; the last line wins).
@@ -108,16 +115,16 @@ to_host_paths() {
 
 spool=$(cfg_value SPOOL)
 news=$(cfg_value NEWS)
-[ -n "$spool" ] || { echo "$me: no spool folder in $cfg" >&2; exit 2; }
-[ -n "$news" ] || { echo "$me: no news folder in $cfg" >&2; exit 2; }
+[ -n "$spool" ] || { echo "$me: no spool folder in $cfg" >&2; exit 17; }
+[ -n "$news" ] || { echo "$me: no news folder in $cfg" >&2; exit 20; }
 batchdir=$(printf '%s\n' "$spool" | to_host_paths)/batch
 newsdir=$(printf '%s\n' "$news" | to_host_paths)
 newsroot=$(realpath -e -- "$newsdir" 2> /dev/null) || {
   echo "$me: the news folder $newsdir does not exist" >&2
-  exit 2
+  exit 1
 }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/$me.XXXXXX") || exit 2
+work=$(mktemp -d "${TMPDIR:-/tmp}/$me.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -278,6 +285,6 @@ elif [ -d "$batchdir" ]; then
   done
 else
   echo "$me: no batch folder $batchdir" >&2
-  exit 2
+  exit 1
 fi
 exit $failed
