@@ -247,7 +247,7 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
   for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  int out[2], in[2] = {-1, -1};
+  int out[2], in[2] = {-1, -1}, err[2] = {-1, -1};
   int null = open("/dev/null", O_RDWR | O_CLOEXEC);
   InputTerminal terminal;
   bool piped_input = !options.input.empty() && !options.input_terminal;
@@ -255,7 +255,8 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
     ADD_FAILURE() << "no pseudo-terminal for " << program;
     return result;
   }
-  if (null < 0 || pipe2(out, O_CLOEXEC) != 0 || (piped_input && pipe2(in, O_CLOEXEC) != 0)) {
+  if (null < 0 || pipe2(out, O_CLOEXEC) != 0 || (piped_input && pipe2(in, O_CLOEXEC) != 0) ||
+      (options.separate_stderr && pipe2(err, O_CLOEXEC) != 0)) {
     ADD_FAILURE() << "cannot make the pipes for " << program;
     return result;
   }
@@ -266,13 +267,13 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
     if (options.input_terminal) terminal.AttachInChild();
     else dup2(piped_input ? in[0] : null, 0);
     dup2(out[1], 1);
-    dup2(options.discard_stderr ? null : out[1], 2);
+    dup2(options.discard_stderr ? null : options.separate_stderr ? err[1] : out[1], 2);
     if (options.unprivileged && !BecomeNobody()) _exit(124);
     if (options.max_files > 0) {
       // Descriptors this process got from its own parent (a test runner's)
       // would count against the limit; the child keeps only its three.
       for (int fd = 3; fd < 1024; ++fd)
-        if (fd != out[1] && fd != in[0] && fd != null) close(fd);
+        if (fd != out[1] && fd != in[0] && fd != err[1] && fd != null) close(fd);
       rlimit files = {static_cast<rlim_t>(options.max_files), static_cast<rlim_t>(options.max_files)};
       if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(123);
     }
@@ -292,9 +293,11 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
   close(null);
   close(out[1]);
   if (in[0] >= 0) close(in[0]);
+  if (err[1] >= 0) close(err[1]);
   if (pid < 0) {
     ADD_FAILURE() << "fork failed for " << program;
     close(out[0]);
+    if (err[0] >= 0) close(err[0]);
     if (in[1] >= 0) close(in[1]);
     return result;
   }
@@ -308,16 +311,18 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
   if (in[1] >= 0) fcntl(in[1], F_SETFL, O_NONBLOCK);
   char buffer[65536];
   bool typed = !options.input_terminal;
-  for (;;) {
+  // Read until standard output (and a separate standard error) has ended.
+  int reading[2] = {out[0], err[0]};
+  std::string* into[2] = {&result.output, &result.errors};
+  while (reading[0] >= 0 || reading[1] >= 0) {
     if (!typed && terminal.InKeyMode()) typed = terminal.Type(options.input);
     if (options.input_terminal) terminal.Drain();
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-    int count = in[1] >= 0 ? 2 : 1;
-    if (poll(fds, count, typed ? (options.input_terminal ? 100 : -1) : 10) < 0) {
+    pollfd fds[3] = {{reading[0], POLLIN, 0}, {reading[1], POLLIN, 0}, {in[1], POLLOUT, 0}};
+    if (poll(fds, 3, typed ? (options.input_terminal ? 100 : -1) : 10) < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    if (count == 2 && fds[1].revents) {
+    if (in[1] >= 0 && fds[2].revents) {
       ssize_t n = write(in[1], options.input.data() + written, options.input.size() - written);
       if (n > 0) written += static_cast<size_t>(n);
       if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == options.input.size()) {
@@ -325,17 +330,20 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
         in[1] = -1;
       }
     }
-    if (fds[0].revents) {
-      ssize_t n = read(out[0], buffer, sizeof buffer);
+    for (int i = 0; i < 2; ++i) {
+      if (reading[i] < 0 || !fds[i].revents) continue;
+      ssize_t n = read(reading[i], buffer, sizeof buffer);
       if (n > 0) {
-        result.output.append(buffer, static_cast<size_t>(n));
+        into[i]->append(buffer, static_cast<size_t>(n));
       } else if (n == 0 || errno != EINTR) {
-        break;
+        close(reading[i]);
+        reading[i] = -1;
       }
     }
   }
+  for (int fd : reading)
+    if (fd >= 0) close(fd);
   if (in[1] >= 0) close(in[1]);
-  close(out[0]);
   sigaction(SIGPIPE, &old_pipe, nullptr);
 
   int status = 0;

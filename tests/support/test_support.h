@@ -100,6 +100,7 @@ struct RunOptions {
   // a pipe. For a program that starts an editor, which needs a terminal.
   bool input_terminal = false;
   bool discard_stderr = false;     // standard error to /dev/null instead of into the output
+  bool separate_stderr = false;    // standard error into RunResult::errors, not into the output
   bool unprivileged = false;       // as "nobody" when this process is root
   int max_files = 0;               // when set: the child's limit of open files (RLIMIT_NOFILE)
   long max_memory = 0;             // when set: the child's address space in bytes (RLIMIT_AS)
@@ -107,7 +108,8 @@ struct RunOptions {
 };
 
 struct RunResult {
-  std::string output;  // standard output, and standard error unless discarded
+  std::string output;  // standard output, and standard error unless discarded or separate
+  std::string errors;  // standard error, when RunOptions::separate_stderr
   int exit_code = -1;  // 128 + the signal when a signal ended it
 };
 
