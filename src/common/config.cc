@@ -22,7 +22,6 @@ void ConfigExit() {
 }
 
 void NotFoundScreen() {
-  DiagnosticLine diagnostic;
   platform::Window(1, 1, 80, 25);
   platform::TextColor(kLightGreen);
   platform::TextBackground(kBlack);
@@ -40,7 +39,6 @@ void NotFoundScreen() {
 
 // One check of the table: the message in the current colour, then the end.
 [[noreturn]] void Fail(std::string_view message, int code) {
-  DiagnosticLine diagnostic;
   ColorWrite(0, 0, 0, 0, message, kLineEnd);
   platform::Halt(code);
 }
@@ -90,7 +88,6 @@ void LoadConfiguration() {
     bool missing = key->rule == config::ReadRule::kPortDigit ? !PortGiven : key->text->empty();
     if (!missing) continue;
     if (key->exit_code == 0) {
-      DiagnosticLine warning(false);
       ColorWrite(0, 0, 0, 0, key->missing, kLineEnd);  // a warning: the program goes on
     } else {
       Fail(key->missing, key->exit_code);

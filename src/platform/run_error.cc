@@ -22,10 +22,8 @@ void RunError(int code, std::string_view file) {
     line += ")";
   }
   WriteLineEnd();
-  BeginDiagnostic();
   Write(line);
   WriteLineEnd();
-  EndDiagnostic();
   Halt(code);
 }
 
