@@ -105,8 +105,8 @@ TEST(ArtsendPipe, EndOfInputAtAnyPromptFilesNothing) {
   }
 }
 
-// The dialogue's and the editor's edge cases: every row ends with exit
-// code 0, shows the text given and files nothing.
+// The dialogue's and the editor's edge cases: every row posts nothing, so
+// ends with exit code 1, and shows the text given.
 TEST(ArtsendPipe, DialogueEdgeCases) {
   struct Case {
     const char* name;
@@ -153,7 +153,7 @@ TEST(ArtsendPipe, DialogueEdgeCases) {
     // An external editor is started from a terminal only.
     site.keys_from_terminal = c.config.find("epath;") != std::string::npos;
     auto run = site.Run(c.keys);
-    EXPECT_EQ(run.exit_code, 0) << c.name << "\n" << run.output;
+    EXPECT_EQ(run.exit_code, 1) << c.name << "\n" << run.output;
     EXPECT_NE(run.output.find(c.shown), std::string::npos) << c.name << "\n" << run.output;
     EXPECT_TRUE(site.NothingFiled()) << c.name;
     EXPECT_EQ(run.output.find("Posting"), std::string::npos) << c.name;
@@ -164,7 +164,7 @@ TEST(ArtsendPipe, ModeratedGroupTakesNoSequenceNumber) {
   PostingSite site;
   site.WriteFile("lib/news/modrecdg", "Send it to the moderator.\n");
   auto run = site.Run("nnews.announce\n");
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1) << "a moderated group is turned away";
   EXPECT_NE(run.output.find("Send it to the moderator."), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Subject:"), std::string::npos);
   EXPECT_EQ(site.Text("lib/news/seq"), "0041\n");
@@ -174,7 +174,7 @@ TEST(ArtsendPipe, AbortKeepsTheTemporaryFile) {
   PostingSite site;
   site.Configure("organization;Marmot Burrow\n");
   auto run = site.Run("ncomp.sys.ibm\nHi\nbody\n.ns\n.\na");
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1) << "not posted";
   std::vector<std::string> left = site.Names("spool/uucp/tmp");
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].rfind("posttemp.", 0), 0u) << left[0];
@@ -204,7 +204,7 @@ TEST(ArtsendPipe, EditorThatDeletesTheFile) {
   PostingSite site;
   site.UseEditor("rm \"$1\"\n");
   auto run = site.Run("ncomp.sys.ibm\nHi\n");
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.output.find("\nNo message file. Post aborted.\n"), std::string::npos) << run.output;
   EXPECT_TRUE(site.NothingFiled());
 }
@@ -330,7 +330,7 @@ TEST(ArtsendPipe, KeysWithoutACharacterAnswerNothing) {
   for (const Case& c : cases) {
     PostingSite site;
     auto run = site.Run("ncomp.sys.ibm\nHi\nbody\n.\n" + c.keys);
-    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.exit_code, c.posted ? 0 : 1) << run.output;
     EXPECT_EQ(site.NothingFiled(), !c.posted) << run.output;
     EXPECT_EQ(site.Names("spool/uucp/tmp").size(), c.posted ? 0u : 1u);
     EXPECT_EQ(run.output.find("Message Entry"), run.output.rfind("Message Entry")) << "no second Edit" << run.output;

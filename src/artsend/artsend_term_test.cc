@@ -179,7 +179,7 @@ TEST(ArtsendTerminal, EditorFailures) {
     ASSERT_TRUE(t.WaitForText("other message?"));
     t.Type("ncomp.sys.ibm\rHi\r");
     ASSERT_TRUE(t.WaitExit());
-    EXPECT_EQ(t.exit_code(), 0);
+    EXPECT_EQ(t.exit_code(), 1) << "nothing posted";
     EXPECT_EQ(Fg(t, c.shown), c.colour) << t.Screen();
     EXPECT_TRUE(site.NothingFiled());
     EXPECT_TRUE(t.TerminalInNormalMode());

@@ -282,10 +282,10 @@ TEST_F(LineEditorTest, EditorEscapeWithAMessageTooBig) {
   ASSERT_EQ(Enter("~v\ne.ns\n.s\n", &screen), 3);
   EXPECT_EQ(Buffer(1, 3), (Lines{"1", "2", "3"}));
 
-  // A: the program ends.
+  // A: the program ends, nothing posted.
   SetUp();
   Editor("seq 1 195 > \"$1\"\n");
-  EXPECT_EXIT(Enter("~v\na"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(Enter("~v\na"), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

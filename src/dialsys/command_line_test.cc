@@ -33,10 +33,13 @@ TEST(DialArguments, Table) {
       {{"-x0", "foo"}, false, "-sfoo ", true, 0},
       {{"-x-1", "foo"}, false, "-sfoo -x65535", true, -1},
       {{"-e", "foo"}, false, "-sfoo ", false, 0},
-      {{"-q", "foo"}, false, "-sfoo ", true, 0},
+      // Only the options dialsys knows: another, or a lone "-", is a usage
+      // error rather than ignored.
+      {{"-q", "foo"}, true, "", true, 0},
+      {{"foo", "-Z"}, true, "", true, 0},
       {{"foo", "-h", "-lttyS1"}, false, "-sfoo -h -lttyS1 ", true, 0},
       {{"FooBarBaz1"}, false, "-sFooBarBa ", true, 0},
-      {{"-", "foo"}, false, "-sfoo ", true, 0},
+      {{"-", "foo"}, true, "", true, 0},
       {{}, true, "", true, 0},
       {{"-x", "foo"}, true, "", true, 0},
       {{"-xabc", "foo"}, true, "", true, 0},

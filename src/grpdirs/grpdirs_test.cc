@@ -88,18 +88,20 @@ TEST(Grpdirs, GroupsInAnyOrder) {
     EXPECT_TRUE(site.IsDirectory(dir)) << dir;
 }
 
-TEST(Grpdirs, FailuresEndTheRunWithCodeZero) {
+// A folder that cannot be made ends the run with exit code 1; its line
+// names the error number with its reason.
+TEST(Grpdirs, FailuresEndTheRunWithCodeOne) {
   struct Case {
     const char* name;
     void (*prepare)(const Site&);
     std::vector<std::string> output;
   } cases[] = {
       {"no news folder", [](const Site& s) { std::filesystem::remove_all(s / "news"); },
-       {"Creating \"N/a\"... FAILED. Error 3"}},
+       {"Creating \"N/a\"... FAILED. Error 3 (path not found)"}},
       {"a file where a folder should be", [](const Site& s) { s.WriteFile("news/b", "not a folder"); },
-       {"Creating \"N/a\"... OK", "Creating \"N/a/x\"... OK", "Creating \"N/b\"... FAILED. Error 5"}},
+       {"Creating \"N/a\"... OK", "Creating \"N/a/x\"... OK", "Creating \"N/b\"... FAILED. Error 5 (access denied)"}},
       {"a file below the group's parent", [](const Site& s) { s.MakeDir("news/a"); s.WriteFile("news/a/x", ""); },
-       {"Directory \"N/a\" already exists.", "Creating \"N/a/x\"... FAILED. Error 5"}},
+       {"Directory \"N/a\" already exists.", "Creating \"N/a/x\"... FAILED. Error 5 (access denied)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,7 +109,7 @@ TEST(Grpdirs, FailuresEndTheRunWithCodeZero) {
     site.WriteFile("lib/news/active", "a.x;world;1;0;0\nb.y;world;1;0;0\nc;world;1;0;0\n");
     c.prepare(site);
     testsupport::RunResult run = RunProgram(site, "grpdirs");
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.output, Expect(site, c.output));
     EXPECT_FALSE(site.Exists("news/c"));  // nothing after the failure
   }
@@ -138,7 +140,7 @@ TEST(Grpdirs, StartUpFailuresComeFirst) {
     std::string expected = c.output;
     if (size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, site.root());
     EXPECT_EQ(run.output, expected);
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(std::filesystem::is_empty(site / "news"));
   }
 }

@@ -185,7 +185,7 @@ TEST_F(InstallTest, DriveWithoutRoom) {
   };
   for (const Case& c : cases) {
     testsupport::RunResult run = Install(c.input, c.env);
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exit_code, 1) << "nothing installed";
     std::string answer = c.input;
     answer.pop_back();
     EXPECT_EQ(run.output, "Drive upon which to install DRELLO: " + answer + "\n\n" + c.shown + "\n") << c.input;
@@ -323,7 +323,7 @@ TEST_F(InstallTest, NoAtTheQuestionsEndsWithNothingMade) {
   };
   for (const Case& c : cases) {
     testsupport::RunResult run = Install(c.input);
-    EXPECT_EQ(run.exit_code, 1) << "the user said no";
+    EXPECT_EQ(run.exit_code, 1) << "nothing installed";
     ASSERT_GE(run.output.size(), std::strlen(c.tail));
     EXPECT_EQ(run.output.substr(run.output.size() - std::strlen(c.tail)), c.tail) << run.output;
   }
@@ -336,7 +336,7 @@ TEST_F(InstallTest, FolderThatCannotBeMadeEndsTheInstallation) {
   testsupport::RunResult run = Install("C\n/site\nYY\x1b");
   EXPECT_EQ(run.exit_code, 1);
   std::string out = Shown(run);
-  const std::string tail = "Creating \"{C}/site/spool/batch\"... OK\nCreating \"{C}/site/lib\"... FAILED. Error 5\n";
+  const std::string tail = "Creating \"{C}/site/spool/batch\"... OK\nCreating \"{C}/site/lib\"... FAILED. Error 5 (access denied)\n";
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
   EXPECT_FALSE(drive_.Exists("site/drello.cfg"));
@@ -402,15 +402,23 @@ TEST_F(InstallTest, FailedCopiesAreReportedAndTheInstallationGoesOn) {
   testsupport::RunOptions options;
   options.env = {"DRELLO_DRIVE_C=" + drive_.path()};
   options.input = "C\n/site\nY\x1b";
+  options.separate_stderr = true;
   testsupport::RunResult run = testsupport::RunProgram(lone / "bin/drello-install", options);
-  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.exit_code, 1) << "the site is not whole";
+  // Into a pipe each failed copy's whole line goes to standard error, and
+  // standard output keeps the lines of the copies made.
   std::string out = Shown(run);
-  EXPECT_NE(out.find("Copying " + lone.path() + "/bin/joblist {C}/site ... FAILED. Error 2 (file not found)\n"),
+  run.output = run.errors;
+  std::string errors = Shown(run);
+  EXPECT_NE(errors.find("Copying " + lone.path() + "/bin/joblist {C}/site ... FAILED. Error 2 (file not found)\n"),
             std::string::npos)
-      << out;
-  EXPECT_NE(out.find("Copying " + lone.path() + "/share/drello/active {C}/site/lib/news/active ... FAILED. Error 3 (path not found)\n"),
+      << errors;
+  EXPECT_NE(errors.find("Copying " + lone.path() + "/share/drello/active {C}/site/lib/news/active ... FAILED. Error 3 (path not found)\n"),
             std::string::npos)
-      << out;
+      << errors;
+  EXPECT_EQ(out.find("FAILED"), std::string::npos) << out;
+  EXPECT_EQ(out.find("/bin/joblist"), std::string::npos) << out;
+  EXPECT_NE(out.find("Copying " + lone.path() + "/bin/drello-install {C}/site ...\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Installation of DRELLO 1.1 Release 5 Complete."), std::string::npos);
   // Five programs, the documentation and the seven control files.
   EXPECT_NE(out.find("\n13 files could not be copied; see above.\n"), std::string::npos) << out;

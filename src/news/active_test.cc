@@ -364,7 +364,7 @@ TEST(SaveActiveProgram, GroupAtTheMaximumIsNotRaised) {
   Site site;
   site.WriteFile("lib/news/active", "a;w;1;1;17\nfull;w;1;1;4294967295\nb;w;1;1;4294967294\n");
   testsupport::RunResult run = RunProgram(site, "news_demo", {"raise", "a", "full", "b"});
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1) << "not every group was raised";
   EXPECT_EQ(run.output, "a;w;1;1;18\nError: No more article numbers in full.\nb;w;1;1;4294967295\n");
   EXPECT_EQ(site.ReadFile("lib/news/active"),
             "a;w;1;1;18\nfull;w;1;1;4294967295\nb;w;1;1;4294967295\n");
@@ -376,7 +376,7 @@ TEST(SaveActiveProgram, GroupAtTheMaximumIsNotRaised) {
   EXPECT_EQ(site.ReadFile("lib/news/active"), "full;w;1;1;4294967295\n");
 }
 
-TEST(SaveActiveProgram, LoadFailuresEndTheProgramWithCodeZero) {
+TEST(SaveActiveProgram, LoadFailuresEndTheProgramWithCodeOne) {
   struct Case {
     const char* active;  // nullptr: no active file
     const char* output;  // after the site's folder is put for @
@@ -391,7 +391,7 @@ TEST(SaveActiveProgram, LoadFailuresEndTheProgramWithCodeZero) {
     std::string expected = c.output;
     if (size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, site.root());
     EXPECT_EQ(run.output, expected);
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);
     if (c.active) {
       EXPECT_EQ(site.ReadFile("lib/news/active"), c.active);
     }

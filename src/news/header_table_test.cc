@@ -94,7 +94,7 @@ TEST(HeaderSettings, MissingFileIsReported) {
   EXPECT_EQ(console.Text(), "Error: File Not Found: Opening " + site.root() + "/lib/news/headers\n");
 }
 
-TEST(HeaderSettingsDeathTest, BadColourEndsTheProgramWithCodeZero) {
+TEST(HeaderSettingsDeathTest, BadColourEndsTheProgramWithCodeOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Site site;
   site.WriteFile("lib/news/headers", "COL;14\n");
@@ -103,7 +103,7 @@ TEST(HeaderSettingsDeathTest, BadColourEndsTheProgramWithCodeZero) {
         CapturedScreen console;
         LoadHeaderSettings();
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(1), "");
 }
 
 TEST(MatchHeaderLine, RecordsValues) {

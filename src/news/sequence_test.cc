@@ -69,7 +69,7 @@ TEST(NextSequence, SuccessiveCallsCountOn) {
   EXPECT_EQ(site.ReadFile("lib/news/seq"), "10002\n");
 }
 
-// A sequence file that cannot be rewritten ends the program (code 0) and
+// A sequence file that cannot be rewritten ends the program (code 1) and
 // the number in it is not lost: the next run hands it out again.
 TEST(NextSequenceDeathTest, FailedRewriteEndsAndKeepsTheFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -223,7 +223,7 @@ TEST(EnsureNewsLogProgram, MissingSpoolFolderEndsTheProgram) {
   site.WriteFile("lib/news/active", "a;w;1;2;3\n");
   std::filesystem::remove_all(site / "spool/news");
   testsupport::RunResult run = news_test::RunProgram(site, "news_demo", {"load"});
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.output, "Error: Path Not Found: Rewriting " + site.root() + "/spool/news/logfile\n");
 }
 

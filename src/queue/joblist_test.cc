@@ -165,15 +165,17 @@ TEST(JoblistListingTest, ALongQueueListsEveryJobWithItsOwnFiles) {
   EXPECT_EQ(joblist_test::SortJobLines(LinesAfterBanner(run.output)), joblist_test::SortJobLines(expected));
 }
 
-TEST(JoblistListingTest, ArgumentsOtherThanDeleteList) {
+// Any other command line than none, "?" and "-d jobnumber" is a usage
+// error: the usage text, exit code 2, nothing listed and nothing deleted.
+TEST(JoblistListingTest, ArgumentsOtherThanDeleteAreAUsageError) {
   Site site;
   joblist_test::MakeListingSite(site);
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"-?"}, {"0042"}, {"-x", "0042"}, {"??"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"-?"}, {"0042"}, {"-x", "0042"}, {"??"}, {"?", "0042"}, {"-d", "0042", "0043"}}) {
     SCOPED_TRACE(args[0]);
     RunResult run = RunJoblist(site, args);
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(joblist_test::SortJobLines(LinesAfterBanner(run.output)), joblist_test::ListingLines());
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(LinesAfterBanner(run.output), (std::vector<std::string>{"", "Usage: joblist [-d jobnumber]", ""}));
   }
   EXPECT_TRUE(site.Exists("spool/uucp/marmot/a0042.b"));
 }
@@ -189,7 +191,7 @@ TEST(JoblistListingTest, QuestionMarkShowsOnlyTheUsage) {
 TEST(JoblistListingTest, NoSystemsFile) {
   Site site;
   RunResult run = RunJoblist(site, {});
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(LinesAfterBanner(run.output), (std::vector<std::string>{"Error: No L.sys file found."}));
 }
 
@@ -295,9 +297,11 @@ TEST(JoblistDeleteTest, DeletesDescriptionDataAndCommandFile) {
     MakeDeleteSite(site);
     site.Queue("marmot/A0042.B", c.description);
     std::vector<std::string> before = site.Files();
+    // A deletion refused (its Error or FAILED line) ends with 1.
+    bool refused = c.output.back().rfind("Error: ", 0) == 0 || c.output.back().rfind("FAILED", 0) == 0;
     for (const char* flag : {"-d", "-D"}) {
       RunResult run = RunJoblist(site, {flag, "0042"});
-      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(run.exit_code, refused ? 1 : 0);
       EXPECT_EQ(LinesAfterBanner(run.output), c.output) << flag;
       EXPECT_EQ(site.Files(), Without(before, c.deleted)) << flag;
       for (const std::string& name : c.deleted) site.WriteFile(name, "x");
@@ -333,7 +337,7 @@ TEST(JoblistDeleteTest, LinksAreNotFollowed) {
     std::filesystem::create_symlink(site / c.target, site / ("spool/uucp/" + std::string(c.link)));
     std::vector<std::string> before = site.Files();
     RunResult run = RunJoblist(site, {"-d", "0042"});
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(LinesAfterBanner(run.output),
               Lines(kDeleting, {"Error: Not in queue: " + site.root() + "/" + c.shown}));
     EXPECT_EQ(site.Files(), before);
@@ -354,9 +358,10 @@ TEST(JoblistDeleteTest, InvalidJobNumbersDeleteNothing) {
   struct Case {
     std::vector<std::string> args;
     const char* error;
+    int status = 1;  // 2: no job number, a usage error
   } cases[] = {
-      {{"-d"}, "Error: No job number given. Usage: joblist -d jobnumber"},
-      {{"-d", ""}, "Error: No job number given. Usage: joblist -d jobnumber"},
+      {{"-d"}, "Error: No job number given. Usage: joblist -d jobnumber", 2},
+      {{"-d", ""}, "Error: No job number given. Usage: joblist -d jobnumber", 2},
       {{"-d", "../x"}, "Error: \"../x\" is not a job number (four letters or digits)"},
       {{"-d", "/../../../x"}, "Error: \"/../../../x\" is not a job number (four letters or digits)"},
       {{"-d", "ab"}, "Error: \"ab\" is not a job number (four letters or digits)"},
@@ -367,7 +372,7 @@ TEST(JoblistDeleteTest, InvalidJobNumbersDeleteNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     RunResult run = RunJoblist(site, c.args);
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, c.status);
     EXPECT_EQ(LinesAfterBanner(run.output), std::vector<std::string>{c.error});
     EXPECT_EQ(site.Files(), before);
   }
@@ -378,7 +383,7 @@ TEST(JoblistDeleteTest, AJobThatIsNotQueuedIsReported) {
   MakeDeleteSite(site);
   std::vector<std::string> before = site.Files();
   RunResult run = RunJoblist(site, {"-d", "9999"});
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(LinesAfterBanner(run.output),
             (std::vector<std::string>{"", "Deleting Job 9999", "", "Error: No job 9999 is queued for marmot"}));
   EXPECT_EQ(site.Files(), before);
@@ -399,7 +404,7 @@ TEST(JoblistDeleteTest, SysnameNamesTheDeletionsDirectoryAndLognameTheListings) 
   EXPECT_EQ(LinesAfterBanner(list.output),
             (std::vector<std::string>{"", "foobar:", "0042  joe         100  SEP 20 14:05 rmail bob"}));
   RunResult del = RunJoblist(site, {"-d", "0042"});
-  EXPECT_EQ(del.exit_code, 0);
+  EXPECT_EQ(del.exit_code, 1);
   EXPECT_EQ(LinesAfterBanner(del.output),
             Lines(kDeleting, {"Error: No job 0042 is queued for marmot.example.org"}));
   EXPECT_EQ(site.Files(), before);
@@ -407,6 +412,7 @@ TEST(JoblistDeleteTest, SysnameNamesTheDeletionsDirectoryAndLognameTheListings) 
   // The same job filed under "marmot." is deleted.
   site.Queue("marmot./A0042.B", "F D.foobarA0042\n");
   del = RunJoblist(site, {"-d", "0042"});
+  EXPECT_EQ(del.exit_code, 0);
   EXPECT_EQ(site.Files(), Without(before, {"spool/uucp/foobar/a0042.c", "spool/uucp/foobar/a0042.d"}));
 }
 

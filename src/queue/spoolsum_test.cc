@@ -99,7 +99,7 @@ TEST_F(SpoolSummaryTest, NothingQueued) {
 }
 
 TEST_F(SpoolSummaryTest, MissingSystemsFile) {
-  EXPECT_EXIT(Run(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(Run(), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST(TaylorJoblistTest, DeletesTheDataFilesItsLinesNameThenTheCommandFile) {
   before = site.Files();
   for (const char* job : {"NC0003", "nosuch", "../NA0001", "0042"}) {
     run = RunJoblist(site, {"-d", job});
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 1);
     std::string error = std::string(job) == "0042" ? "Error: No job 0042 is queued for marmot"
                                                    : "Error: No job " + std::string(job) + " is queued";
     EXPECT_EQ(LinesAfterBanner(run.output), Deleting(job, {error})) << job;
@@ -290,7 +290,7 @@ TEST(TaylorJoblistTest, HostileCommandFilesDeleteNothingOutsideTheQueue) {
     EXPECT_EQ(list.output.find("elsewhere"), std::string::npos);
     std::vector<std::string> before = site.Files();
     RunResult del = RunJoblist(site, {"-d", "N1"});
-    EXPECT_EQ(del.exit_code, 0);
+    EXPECT_EQ(del.exit_code, c.errors.empty() ? 0 : 1) << "a deletion refused ends with 1";
     std::vector<std::string> errors;
     for (const std::string& e : c.errors) errors.push_back(path(e));
     EXPECT_EQ(LinesAfterBanner(del.output), Deleting("N1", errors)) << del.output;

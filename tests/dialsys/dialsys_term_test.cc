@@ -123,7 +123,7 @@ TEST_F(DialsysCall, ChatWordThatNeverComesHangsUp) {
   Terminal t(40, 80);
   ASSERT_TRUE(Start(t, {"owl"}));
   ASSERT_TRUE(t.WaitExit(kCallMs));
-  EXPECT_EQ(t.exit_code(), 0);
+  EXPECT_EQ(t.exit_code(), 1) << "a failed call";
   int row = RowOf(t, "Expecting: \"nothere:\"");
   ASSERT_GE(row, 0) << t.Screen();
   EXPECT_EQ(t.Row(row), "Expecting: \"nothere:\" Error: didn't get \"nothere:\"");
@@ -205,7 +205,7 @@ TEST_F(DialsysCall, EscapeDuringTheWaitEndsTheCall) {
   ASSERT_TRUE(t.WaitForText("Expecting: \"CONNECT\"", kCallMs));
   t.Type("\x1b");
   ASSERT_TRUE(t.WaitExit(kCallMs));
-  EXPECT_EQ(t.exit_code(), 0);
+  EXPECT_EQ(t.exit_code(), 1) << "a failed call";
   int dial = RowOf(t, "Dialing: ");
   ASSERT_GE(dial, 0) << t.Screen();
   EXPECT_EQ(t.Row(dial), "Dialing: ferret (ATDT5551234) ... Expecting: \"CONNECT\" no CONNECT received");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -283,3 +284,40 @@ TEST(SendBatches, APostingWhileSendingIsKeptForTheNextBatch) {
 }
 
 }  // namespace
+
+// The sender ends as the programs of the suite do: 2 only for a usage
+// error, the start-up codes for drello.cfg, 1 when the work cannot be done.
+TEST(SendBatches, ExitStatusesAsTheProgramsEnd) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string config;  // drello.cfg; "-" for none
+    bool batch_folder;
+    int status;
+  } cases[] = {
+      {"an unknown option", {"-q"}, "", true, 2},
+      {"-I without its file", {"-I"}, "", true, 2},
+      {"no drello.cfg", {}, "-", true, 14},
+      {"no spool value", {}, "news;/srv/news\n", true, 17},
+      {"no news value", {}, "spool;/srv/spool\n", true, 20},
+      {"a news folder that does not exist", {}, "spool;/srv/spool\nnews;/nonexistent/news\n", true, 1},
+      {"no batch folder", {}, "", false, 1},
+      {"nothing to send", {}, "", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SenderSite site;
+    if (c.config == "-") {
+      std::remove((site / "drello.cfg").c_str());
+    } else if (!c.config.empty()) {
+      site.WriteFile("drello.cfg", c.config);
+    }
+    if (!c.batch_folder) std::filesystem::remove_all(site / "spool/batch");
+    RunOptions options = site.SendOptions(c.args);
+    options.cwd = site.path();
+    options.separate_stderr = true;
+    RunResult run = testsupport::RunProgram("/bin/sh", options);
+    EXPECT_EQ(run.exit_code, c.status) << run.output << run.errors;
+    if (c.status != 0) EXPECT_NE(run.errors, "") << "a failure says why on standard error";
+  }
+}

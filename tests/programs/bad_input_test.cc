@@ -33,7 +33,7 @@ TEST_F(BadInputTest, SystemsFileThatIsNoFile) {
   fs::remove(lsys);
   fs::create_directory(lsys);
   auto r = Spoolsum();
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.output.find("Error: No L.sys file!\n"), std::string::npos) << r.output;
 }
 
@@ -84,7 +84,7 @@ TEST_F(BadInputTest, QueueFolderThatIsAFile) {
   fs::remove_all(site_ + "/spool/uucp/ferret");
   dir_.WriteFile("spool/uucp/ferret", "not a folder");
   auto r = Spoolsum();
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 1) << "the summary is not whole";
   EXPECT_NE(r.output.find("\ngnu       1 Cmd      1 Xqt     ---\n"), std::string::npos) << r.output;
   // Reported, not taken for an empty queue.
   EXPECT_NE(r.output.find("Error: Not A Folder: Opening " + site_ + "/spool/uucp/ferret\n"), std::string::npos)
@@ -105,14 +105,14 @@ TEST_F(BadInputTest, FifoInPlaceOfAFileIsNotRead) {
   } cases[] = {
       // Where an unreadable file is taken as missing, so is a FIFO.
       {"drello.cfg", "spoolsum", {}, 14, "No \"drello.cfg\" file could be found."},
-      {"lib/uucp/L.sys", "spoolsum", {}, 0, "Error: No L.sys file!"},
-      {"lib/uucp/L.sys", "joblist", {}, 0, "Error: No L.sys file found."},
-      {"lib/news/active", "grpdirs", {}, 0, "Error: No @/lib/news/active file found. "},
-      {"lib/news/headers", "grpdirs", {}, 0, "Error: Access Denied: Opening @/lib"},
+      {"lib/uucp/L.sys", "spoolsum", {}, 1, "Error: No L.sys file!"},
+      {"lib/uucp/L.sys", "joblist", {}, 1, "Error: No L.sys file found."},
+      {"lib/news/active", "grpdirs", {}, 1, "Error: No @/lib/news/active file found. "},
+      {"lib/news/headers", "grpdirs", {}, 1, "Error: Access Denied: Opening @/lib"},
       {"lib/news/seq", "news_demo", {"seq"}, 1, "Error: Access Denied: "},
-      {"news/article", "news_demo", {"scan", "@/news/article"}, 0, "Error: Access Denied: Opening @/news/article"},
-      {"spool/uucp/marmots/a0042.b", "joblist", {}, 0, "0042  Error: Access Denied: Opening @/spool/uucp/marmots/a0042.b"},
-      {"spool/uucp/marmots/a0042.b", "joblist", {"-d", "0042"}, 0, "Error: No job 0042 is queued"},
+      {"news/article", "news_demo", {"scan", "@/news/article"}, 1, "Error: Access Denied: Opening @/news/article"},
+      {"spool/uucp/marmots/a0042.b", "joblist", {}, 1, "0042  Error: Access Denied: Opening @/spool/uucp/marmots/a0042.b"},
+      {"spool/uucp/marmots/a0042.b", "joblist", {"-d", "0042"}, 1, "Error: No job 0042 is queued"},
   };
   auto at_site = [&](std::string text) {
     for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, site_);

@@ -1,6 +1,7 @@
 // --help and --version: every program answers them when that is its only
 // argument, on standard output, with exit code 0; with other arguments
-// beside them the program runs as it always does.
+// beside them they are no answer: a program that takes no arguments ends
+// with the usage error (exit code 2), joblist reads them as its own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,7 +30,7 @@ TEST(HelpAndVersion, EveryProgramAnswers) {
     testsupport::RunResult help = RunWith(program, {"--help"}, empty.path());
     EXPECT_EQ(help.exit_code, 0) << program;
     EXPECT_EQ(help.output.rfind(std::string("Usage: ") + program, 0), 0u) << help.output;
-    for (const char* part : {"Arguments", "Files read:", "Exit codes:", "130"})
+    for (const char* part : {"Arguments", "Files read:", "Exit status:", "130"})
       EXPECT_NE(help.output.find(part), std::string::npos) << program << " lacks " << part;
     testsupport::RunResult version = RunWith(program, {"--version"}, empty.path());
     EXPECT_EQ(version.exit_code, 0) << program;
@@ -42,7 +43,7 @@ TEST(HelpAndVersion, OnlyAsTheOnlyArgument) {
   testsupport::TempDir empty;
   for (const char* program : {"spoolsum", "grpdirs"}) {
     testsupport::RunResult run = RunWith(program, {"--help", "x"}, empty.path());
-    EXPECT_EQ(run.exit_code, 14) << program << ": it looked for drello.cfg as usual\n" << run.output;
+    EXPECT_EQ(run.exit_code, 2) << program << ": it takes no arguments, a usage error\n" << run.output;
     EXPECT_EQ(run.output.find("Usage:"), std::string::npos) << run.output;
   }
   // joblist reads its own arguments; --version with another is not an answer.

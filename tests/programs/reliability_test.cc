@@ -106,7 +106,7 @@ TEST(QueueFolderTest, AFolderThatCannotBeSearchedIsReportedNotTakenAsEmpty) {
       std::string line = std::string("Error: ") + c.error + ": Opening " + (site / "spool/uucp/ferret") + "\n";
       EXPECT_NE(r.output.find(line), std::string::npos) << program << ", " << c.what << ":\n" << r.output;
       EXPECT_EQ(r.output.find("No uucp jobs queued"), std::string::npos) << program << ", " << c.what;
-      EXPECT_EQ(r.exit_code, 0) << program << ", " << c.what << ":\n" << r.output;
+      EXPECT_EQ(r.exit_code, 1) << program << ", " << c.what << ":\n" << r.output;
     }
   }
 }

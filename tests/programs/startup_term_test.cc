@@ -60,7 +60,7 @@ TEST_F(StartupTest, ErrorLineIsLightRedWithWhiteText) {
   Terminal t;
   ASSERT_TRUE(t.Start({testsupport::ProgramPath("spoolsum")}, Env(), site_));
   ASSERT_TRUE(t.WaitExit());
-  EXPECT_EQ(t.exit_code(), 0);
+  EXPECT_EQ(t.exit_code(), 1);
   EXPECT_EQ(t.Row(4), "Error: No L.sys file!");
   EXPECT_EQ(Fg(t, 4, 0), 12);
   EXPECT_EQ(Fg(t, 4, 5), 12);
@@ -104,7 +104,7 @@ TEST_F(StartupTest, TypedLineAndAnswer) {
   EXPECT_NE(t.Screen().find("Error: got joe"), std::string::npos);
   t.Type("xy");
   ASSERT_TRUE(t.WaitExit());
-  EXPECT_EQ(t.exit_code(), 0);
+  EXPECT_EQ(t.exit_code(), 1) << "it showed an error line";
   EXPECT_NE(t.Screen().find("Sure? Y"), std::string::npos);
 }
 
