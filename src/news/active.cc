@@ -197,7 +197,7 @@ bool ReadActive() {
 }
 
 void LoadActive() {
-  if (!ReadActive()) platform::Halt(0);
+  if (!ReadActive()) platform::Halt(platform::kExitNotDone);
   ActiveChanged = false;
   platform::AddExitStep(SaveActive);
 }
