@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,11 +50,13 @@ class DialsysStatus {
                                                                             "secret"}) {
     return std::make_unique<ModemSim>(dir_ / "modem", dir_ / "sim.log", extra);
   }
-  // Another process holds the line's UUCP lock.
+  // Another process holds the line's UUCP lock, named after the device the
+  // port's path leads to (the simulator's pseudo-terminal).
   void LockLine() {
     char text[16];
     std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getppid()));
-    dir_.WriteFile("locks/LCK..modem", text);
+    std::string device = std::filesystem::canonical(dir_ / "modem").filename();
+    dir_.WriteFile("locks/LCK.." + device, text);
   }
   testsupport::RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                              const std::string& input = "") {
