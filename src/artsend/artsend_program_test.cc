@@ -473,7 +473,9 @@ TEST(ArtsendPipe, KeepsEveryWordTyped) {
     PostingSite site;
     if (!c.config.empty()) site.Configure(c.config);
     auto run = site.Run(c.keys);
-    EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
+    // A run that posted nothing, or showed an error line, ends with 1.
+    bool failed = c.body.empty() || c.shown.find("Error: ") != std::string::npos;
+    EXPECT_EQ(run.exit_code, c.exit_code != 0 ? c.exit_code : failed ? 1 : 0) << run.output;
     EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
     if (c.body.empty()) {
       EXPECT_TRUE(site.NothingFiled()) << run.output;
