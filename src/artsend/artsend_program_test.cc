@@ -473,8 +473,9 @@ TEST(ArtsendPipe, KeepsEveryWordTyped) {
     PostingSite site;
     if (!c.config.empty()) site.Configure(c.config);
     auto run = site.Run(c.keys);
-    // A run that posted nothing, or showed an error line, ends with 1.
-    bool failed = c.body.empty() || c.shown.find("Error: ") != std::string::npos;
+    // A run that posted nothing ends with 1; an error line the run went on
+    // from (the editor that cannot run) leaves a posted article's 0.
+    bool failed = c.body.empty();
     EXPECT_EQ(run.exit_code, c.exit_code != 0 ? c.exit_code : failed ? 1 : 0) << run.output;
     EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
     if (c.body.empty()) {
@@ -572,7 +573,7 @@ TEST(ArtsendPipe, ExternalEditorKeepsTheTextOverEdit) {
     PostingSite site;
     site.UseEditor(c.editor);
     auto run = site.Run(c.keys);
-    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.exit_code, c.body.empty() ? 1 : 0) << "1 when nothing was posted\n" << run.output;
     EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
     if (c.body.empty()) {
       EXPECT_TRUE(site.NothingFiled()) << run.output;

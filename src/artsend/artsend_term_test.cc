@@ -245,7 +245,7 @@ TEST(ArtsendTerminal, Utf8WithViAndEdit) {
     if (fail) {
       write(greeting, ":w\r:cq");  // written, then vi ends with status 1
       ASSERT_TRUE(t.WaitExit()) << t.Screen();
-      EXPECT_EQ(t.exit_code(), 0);
+      EXPECT_EQ(t.exit_code(), 1) << "nothing was posted";
       EXPECT_NE(Find(t, "Error: Editor ended with status 1").row, -1) << t.Screen();
       EXPECT_NE(Find(t, "Your article is kept in").row, -1) << t.Screen();
       EXPECT_TRUE(site.NothingFiled());

@@ -112,13 +112,13 @@ void PrintBuffer(int last) {
 // more on a message that filled the buffer.
 void EditorEscape(int m, int* last, bool* again) {
   if (!FileExists(config::EPATH)) {
-    ShowError("No editor defined. Continue message...");
+    ShowRecoveredError("No editor defined. Continue message...");
     return;
   }
   // An editor reads its keys from the terminal: on other input it cannot be
   // driven (vi gives up on it).
   if (!platform::InputIsTerminal()) {
-    ShowError("The editor needs a terminal. Continue message...");
+    ShowRecoveredError("The editor needs a terminal. Continue message...");
     return;
   }
   std::string path = NewTempFile(EditTempPath());

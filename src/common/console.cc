@@ -114,6 +114,12 @@ void ShowError(std::string_view text) {
   ColorWrite(0, 0, kWhite, 0, CutColumns(text, kLineCapacity), kLineEnd);
 }
 
+void ShowRecoveredError(std::string_view text) {
+  DiagnosticLine diagnostic(false);
+  ColorWrite(0, 0, kLightRed, 0, "Error: ", kNothing);
+  ColorWrite(0, 0, kWhite, 0, CutColumns(text, kLineCapacity), kLineEnd);
+}
+
 void ShowWarning(std::string_view text) {
   DiagnosticLine diagnostic(false);
   ColorWrite(0, 0, kLightMagenta, 0, "Warning: ", kNothing);

@@ -56,6 +56,10 @@ uint8_t MorePercent(double fraction);
 // One error line: "Error: " and the text. The program goes on, but it has
 // reported work it could not do: it no longer ends with exit code 0.
 void ShowError(std::string_view text);
+// The same line for a fault the program mends itself and goes on from (a
+// corrupt sequence file made new, the line editor kept when no editor can
+// run): the work can still be done, so the exit code stays.
+void ShowRecoveredError(std::string_view text);
 // One warning line: "Warning: " and the text; the exit code stays.
 void ShowWarning(std::string_view text);
 

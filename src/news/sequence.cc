@@ -40,7 +40,7 @@ std::string TakeSequence(const std::string& path) {
   if (!FdClose(f)) platform::Halt(1);
   uint64_t number = 0;
   if (!ParseSequenceNumber(line, &number)) {
-    ShowError("Sequence file corruption. Re-creating.");
+    ShowRecoveredError("Sequence file corruption. Re-creating.");
     // Starting again at 0001 would repeat the Message-IDs of earlier
     // articles, which news servers drop as duplicates. The seconds since
     // 1970 are past any number a site can have counted to by hand, and

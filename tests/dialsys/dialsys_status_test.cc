@@ -110,12 +110,12 @@ TEST(DialsysStatus, CommandLinesAndCallsThatEndBeforeTheLine) {
       {"no L.sys entry", {"nosuch"}, 1, "Error: No L.sys entry for \"nosuch\"\n"},
       {"the line locked by another program", {"ferret"}, 1, "Error: The line is in use by another program: lock ",
        true},
-      {"an option dialsys does not know", {"-q", "ferret"}, 2, "Usage: dialsys [-x#] [-e] [-p] system\n"},
-      {"a lone dash", {"-", "ferret"}, 2, "Usage: dialsys [-x#] [-e] [-p] system\n"},
-      {"no arguments", {}, 2, "Usage: dialsys [-x#] [-e] [-p] system\n"},
-      {"no system", {"-p"}, 2, "Usage: dialsys [-x#] [-e] [-p] system\n"},
-      {"two systems", {"ferret", "owl"}, 2, "Usage: dialsys [-x#] [-e] [-p] system\n"},
-      {"a debug level that is no number", {"-xabc", "ferret"}, 2, "Usage: dialsys [-x#] [-e] [-p] system\n"},
+      {"an option dialsys does not know", {"-q", "ferret"}, 2, "Usage: dialsys [-x#] [-e] [-p] [-fname] system\n"},
+      {"a lone dash", {"-", "ferret"}, 2, "Usage: dialsys [-x#] [-e] [-p] [-fname] system\n"},
+      {"no arguments", {}, 2, "Usage: dialsys [-x#] [-e] [-p] [-fname] system\n"},
+      {"no system", {"-p"}, 2, "Usage: dialsys [-x#] [-e] [-p] [-fname] system\n"},
+      {"two systems", {"ferret", "owl"}, 2, "Usage: dialsys [-x#] [-e] [-p] [-fname] system\n"},
+      {"a debug level that is no number", {"-xabc", "ferret"}, 2, "Usage: dialsys [-x#] [-e] [-p] [-fname] system\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,16 +136,20 @@ TEST(DialsysStatus, TransferProgramStatusDecides) {
     std::vector<std::string> env;
     int status;
     std::string ran;
+    std::string error = "";
   } cases[] = {
       {"uucico and uuxqt end with 0", {}, 0, "./uucico.exe -sferret\n./uuxqt.exe -sferret\n"},
-      {"uucico ends with 3", {"UUCICO_STATUS=3"}, 1, "./uucico.exe -sferret\n./uuxqt.exe -sferret\n"},
+      {"uucico ends with 3", {"UUCICO_STATUS=3"}, 1, "./uucico.exe -sferret\n./uuxqt.exe -sferret\n",
+       "uucico.exe ended with status 3\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DialsysStatus site;
     auto modem = site.Modem();
     testsupport::RunResult run = site.Run({"ferret"}, c.env);
-    ExpectOutcome(run, c.status, "");
+    // The transfer program's result line, when it is not 0, is a
+    // diagnostic: standard error in a pipe.
+    ExpectOutcome(run, c.status, c.error);
     EXPECT_NE(run.output.find("Calling uucico.exe -sferret \n"), std::string::npos) << run.output;
     EXPECT_NE(modem->Log().find("LOGIN OK marmots"), std::string::npos) << modem->Log();
     EXPECT_EQ(site.Ran(), c.ran);
@@ -160,10 +164,10 @@ TEST(DialsysStatus, UuxqtThatFailsOrATransferProgramThatCannotStart) {
     const char* text;
     std::string error;
   } cases[] = {
-      {"uuxqt ends with 2", "uuxqt.exe", "#!/bin/sh\nexit 2\n", ""},
+      {"uuxqt ends with 2", "uuxqt.exe", "#!/bin/sh\nexit 2\n", "uuxqt.exe ended with status 2\n"},
       // An interpreter that is not there: the program cannot be started.
       {"uucico cannot be started", "uucico.exe", "#!/nonexistent/interpreter\n",
-       "Error: ./uucico.exe could not be started: "},
+       "Error: uucico.exe could not be started: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
