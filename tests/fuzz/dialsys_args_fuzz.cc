@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((s.debug_level == 0) != DebugOption(s.debug_level).empty()) fuzz::Fail("debug option and level disagree");
   if (s.usage) {
     int code = fuzz::Run(ShowUsageAndEnd);
-    if (code != 0) fuzz::Fail("the usage text did not end the program with 0");
+    if (code != 2) fuzz::Fail("the usage text did not end the program with the usage status 2");
     if (fuzz::Output().find("Usage: dialsys") == std::string::npos) fuzz::Fail("no usage text");
   }
   return 0;

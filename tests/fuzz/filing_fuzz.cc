@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool in_tree = file.rfind("news/comp", 0) == 0 || file.rfind("news/misc", 0) == 0;
     bool batch = file.rfind("spool/batch", 0) == 0;
     bool log = file == "spool/news" || file == "spool/news/logfile";
-    if (!in_tree && !batch && !log) fuzz::Fail("filing wrote " + file);
+    // The lock files beside the control files, made on first use.
+    bool lock = file == "lib/news/active.lock" || file == "lib/news/seq.lock";
+    if (!in_tree && !batch && !log && !lock) fuzz::Fail("filing wrote " + file);
   }
   // Every stored copy is whole: no temporary copy is left in a group
   // folder, and all copies of the article are the same.

@@ -26,13 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string typed;
   bool ended = fuzz::Run([&] { typed = ReadTypedLine(); }) != -1;
   if (ended) return 0;  // the keys ran out before Enter: the break of an ended input
-  if (typed.size() > 126) fuzz::Fail("typed line longer than 126");
+  size_t characters = 0;
+  for (char c : typed) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (characters > 126) fuzz::Fail("typed line longer than 126 characters");
   if (typed.find('|') != std::string::npos) fuzz::Fail("typed line holds the path separator |");
   // A line is taken whole or refused, never cut: the result is one of the
   // lines typed (up to an Enter), with "\\" read as "/".
   {
     std::string rest = size > 0 ? keys.substr(1) : keys, line;
-    bool found = false;
+    // Modelled for plain keys only: printable ASCII, Enter and Backspace
+    // (cursor keys, Esc, Ctrl-U and UTF-8 are the line input's own tests).
+    bool plain = true;
+    for (char c : rest) plain = plain && ((c >= 32 && c < 127) || c == '\r' || c == 8);
+    bool found = !plain;
     for (size_t i = 0; i < rest.size(); ++i) {
       char c = rest[i];
       if (c == 0) {

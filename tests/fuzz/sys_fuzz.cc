@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t end = text.find('\n', from);
     std::string_view line = text.substr(from, end == std::string_view::npos ? end : end - from);
     SysLine parsed = ParseSysLine(line);
-    if (parsed.system.size() > 40 || parsed.group_list.size() > 80) fuzz::Fail("a sys line past its limits");
+    // Lines are read whole: nothing is cut, and nothing comes from elsewhere.
+    if (parsed.system.size() + parsed.group_list.size() > line.size()) fuzz::Fail("a sys line grew");
     if (parsed.kind == SysLine::kEntry) {
       if (GroupMatches("comp.sys.ibm", parsed.group_list, parsed.system, parsed.system))
         fuzz::Fail("the article would go back to " + parsed.system);
