@@ -3,23 +3,10 @@
 #include "platform/char_width.h"
 
 size_t Utf8CharLength(std::string_view text, size_t i, uint32_t* code_point) {
-  unsigned char b = static_cast<unsigned char>(text[i]);
-  if (code_point) *code_point = b;
-  size_t n;
-  uint32_t cp, min;
-  if (b >= 0xC2 && b <= 0xDF) { n = 2; cp = b & 0x1F; min = 0x80; }
-  else if (b >= 0xE0 && b <= 0xEF) { n = 3; cp = b & 0x0F; min = 0x800; }
-  else if (b >= 0xF0 && b <= 0xF4) { n = 4; cp = b & 0x07; min = 0x10000; }
-  else return 1;
-  if (i + n > text.size()) return 1;
-  for (size_t k = 1; k < n; ++k) {
-    unsigned char c = static_cast<unsigned char>(text[i + k]);
-    if ((c & 0xC0) != 0x80) return 1;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 1;
+  uint32_t cp = static_cast<unsigned char>(text[i]);
+  size_t n = platform::DecodeUtf8(text, i, &cp);
   if (code_point) *code_point = cp;
-  return n;
+  return n == 0 ? 1 : n;
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -1,5 +1,7 @@
 #include "platform/cp437.h"
 
+#include "platform/char_width.h"
+
 namespace platform {
 
 namespace {
@@ -28,24 +30,10 @@ bool KeepsMeaning(unsigned char b) { return b == 7 || b == 8 || b == 10 || b == 
 // Length of the valid UTF-8 sequence (2 to 4 bytes) that starts at text[i],
 // or 0 when none does.
 size_t Utf8Length(std::string_view text, size_t i) {
-  unsigned char b = static_cast<unsigned char>(text[i]);
-  size_t n;
-  unsigned min;
-  unsigned cp;
-  if (b >= 0xC2 && b <= 0xDF) { n = 2; cp = b & 0x1F; min = 0x80; }
-  else if (b >= 0xE0 && b <= 0xEF) { n = 3; cp = b & 0x0F; min = 0x800; }
-  else if (b >= 0xF0 && b <= 0xF4) { n = 4; cp = b & 0x07; min = 0x10000; }
-  else return 0;
-  if (i + n > text.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    unsigned char c = static_cast<unsigned char>(text[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  uint32_t cp = 0;
+  size_t n = DecodeUtf8(text, i, &cp);
   // C1 control characters would drive a terminal like ESC does.
-  if (cp >= 0x80 && cp < 0xA0) return 0;
-  return n;
+  return cp >= 0x80 && cp < 0xA0 ? 0 : n;
 }
 
 }  // namespace
