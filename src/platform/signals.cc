@@ -35,12 +35,22 @@ void Wake() {
   errno = saved;
 }
 
-// A call of ReadUnlessSignalled or WriteUnlessSignalled in progress: from
-// the check of the pending signals before it to its return, a break or an
-// ending signal jumps out of it.
+// A call of ReadUnlessSignalled in progress: from the check of the pending
+// signals before it to its return, a break or an ending signal jumps out of
+// it. Keys the read took just before the jump are lost, which a break or an
+// end may do.
 std::atomic<bool> in_wait{false};
 pthread_t waiting_thread;
 sigjmp_buf wait_jump;
+
+// A call of WriteUnlessSignalled in progress. A write is never jumped out
+// of: bytes that went out before the jump would be written again. A signal
+// that comes while the write waits makes it return early (the handlers are
+// installed without SA_RESTART); one that comes between the last check and
+// the start of the write sets an alarm, whose signal then cuts the write
+// that has begun to wait.
+std::atomic<bool> in_write{false};
+volatile sig_atomic_t alarm_set = 0;
 
 void OnSignal(int sig) {
   switch (sig) {
@@ -53,12 +63,22 @@ void OnSignal(int sig) {
       break;
   }
   Wake();
-  if (sig == SIGTSTP || sig == SIGCONT || sig == SIGWINCH || !in_wait.load()) return;
+  if (sig == SIGTSTP || sig == SIGCONT || sig == SIGWINCH) return;
+  if (in_write.load()) {
+    // Another thread got the signal: the writing one must see it too.
+    if (!pthread_equal(pthread_self(), waiting_thread)) {
+      pthread_kill(waiting_thread, sig);
+    } else if (!alarm_set) {
+      alarm_set = 1;
+      alarm(1);
+    }
+    return;
+  }
+  if (!in_wait.load()) return;
   if (pthread_equal(pthread_self(), waiting_thread)) {
     in_wait.store(false);
     siglongjmp(wait_jump, 1);
   }
-  // Another thread got the signal: the waiting one must see it too.
   pthread_kill(waiting_thread, sig);
 }
 
@@ -80,6 +100,12 @@ long UnlessSignalled(Call call) {
   in_wait.store(false);
   errno = saved;
   return result;
+}
+
+// The alarm's only work is to end the wait of a write on the writing
+// thread.
+void OnAlarm(int) {
+  if (in_write.load() && !pthread_equal(pthread_self(), waiting_thread)) pthread_kill(waiting_thread, SIGALRM);
 }
 
 // A crash must not leave the terminal without echo either.
@@ -105,6 +131,7 @@ void InstallSignalHandlers() {
     signal_pipe[0] = signal_pipe[1] = -1;
   }
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) Catch(sig, OnSignal);
+  Catch(SIGALRM, OnAlarm);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Catch(sig, OnFatalSignal);
   // A closed output pipe is seen as EPIPE where the output is written.
   signal(SIGPIPE, SIG_IGN);
@@ -140,7 +167,21 @@ long ReadUnlessSignalled(int fd, void* buffer, std::size_t size) {
 }
 
 long WriteUnlessSignalled(int fd, const void* buffer, std::size_t size) {
-  return UnlessSignalled([=] { return static_cast<long>(write(fd, buffer, size)); });
+  waiting_thread = pthread_self();
+  in_write.store(true);
+  long result = -1;
+  int saved = EINTR;
+  if (!pending_end && !pending_break) {
+    result = static_cast<long>(write(fd, buffer, size));
+    saved = errno;
+  }
+  in_write.store(false);
+  if (alarm_set) {
+    alarm(0);
+    alarm_set = 0;
+  }
+  errno = saved;
+  return result;
 }
 
 // Asked at every check point, so each thread works its answer out once

@@ -118,7 +118,7 @@ TEST_F(StartupTest, CtrlCWhileWaitingRestoresTheTerminal) {
   t.Type("\x03");
   ASSERT_TRUE(t.WaitExit());
   EXPECT_EQ(t.exit_code(), 130);
-  EXPECT_NE(t.Screen().find("Name: ab^C"), std::string::npos) << t.Screen();
+  EXPECT_NE(t.Screen().find("Name: ab^C"), std::string::npos) << t.Screen() << testing::PrintToString(t.RawOutput());
   EXPECT_TRUE(t.TerminalInNormalMode());
   EXPECT_TRUE(t.CursorVisible());
   const std::string& raw = t.RawOutput();
