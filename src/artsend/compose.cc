@@ -44,11 +44,11 @@ int BuildHeaderBlock(const GroupEntry& group, std::string_view subject) {
   return n;
 }
 
-void ComposeArticle(const GroupEntry& group, std::string_view answered_path) {
+bool ComposeArticle(const GroupEntry& group, std::string_view answered_path) {
   std::string answered(answered_path);
   std::string temp_path = TempArticlePath();
   NewLine();
-  if (TurnAwayModerated(group)) return;
+  if (TurnAwayModerated(group)) return false;
   bool line_editor = config::ENAME.empty() || config::ENAME == "LINE";
   if (!line_editor && !platform::InputIsTerminal()) {
     // An editor takes its keys from the terminal; keys from a pipe or a
@@ -70,5 +70,5 @@ void ComposeArticle(const GroupEntry& group, std::string_view answered_path) {
     ReadLine(&subject, 60, kLightGreen, 1);
   }
   int header_lines = BuildHeaderBlock(group, subject);
-  EnterAndSend(header_lines, answered, line_editor, temp_path, references);
+  return EnterAndSend(header_lines, answered, line_editor, temp_path, references);
 }

@@ -10,8 +10,9 @@
 
 // Composes and, if the user says so, sends an article to group;
 // answered_path is the article a follow-up answers, empty for a new one.
-// Returns after the article was sent, aborted or turned away.
-void ComposeArticle(const GroupEntry& group, std::string_view answered_path);
+// Returns after the article was sent, aborted or turned away: true when it
+// was posted whole.
+bool ComposeArticle(const GroupEntry& group, std::string_view answered_path);
 
 // The subject of a follow-up to an article with this subject: unchanged
 // when it begins with "Re:" in any letter case, else "Re: " in front.

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "artsend/sys_file.h"
 #include "news/active.h"
 #include "news/header_table.h"
 #include "support/news_site.h"
@@ -17,8 +16,6 @@ using testsupport::CapturedScreen;
 class FilingSite : public Site {
  public:
   explicit FilingSite(const std::string& newsgroups, const std::string& body = "Hello.\n") {
-    FilingIncomplete = false;
-    QueueingFailed = false;
     WriteFile("lib/news/active",
               "comp.sys.ibm;world;30;1;41\ncomp.sys.mac;world;30;0;0\nmisc.test;local;7;0;3\n"
               "news.announce;mod;30;0;0\n");
@@ -40,6 +37,12 @@ class FilingSite : public Site {
            "\nSubject: Test\nKeywords: \nMessage-ID: <0001@marmot.example.org>\nSender: \n\n" + body;
   }
   std::string Temp() const { return *this / "spool/uucp/tmp/posttemp"; }
+  // Send on the prepared article: the status line it ends with.
+  std::string Post(std::string_view origin, EntryMode mode) {
+    posting = PostArticle(Temp(), origin, mode);
+    return PostingStatus(posting, Temp());
+  }
+  Posting posting;
   std::string High(const char* group) const { return std::to_string(FindGroup(group)->High); }
 };
 
@@ -57,11 +60,11 @@ std::string Stored(const std::string& newsgroups) {
 
 // The site lies in a scratch folder named ts.XXXXXX: its NEWS path has a
 // dot, which stays a dot.
-TEST(FileArticle, OneGroup) {
+TEST(PostArticle, OneGroup) {
   FilingSite site("comp.sys.ibm");
   ASSERT_NE(config::NEWS.find('.'), std::string::npos);
   CapturedScreen console;
-  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kLineEditor), "Posted: comp.sys.ibm #42");
+  EXPECT_EQ(site.Post("marmot", EntryMode::kLineEditor), "Posted: comp.sys.ibm #42");
   EXPECT_EQ(console.Text(), "");
   EXPECT_EQ(site.ReadFile("news/comp/sys/ibm/42"), Stored("comp.sys.ibm"));
   EXPECT_EQ(site.High("comp.sys.ibm"), "42");
@@ -74,10 +77,10 @@ TEST(FileArticle, OneGroup) {
 
 // A body line that reads like a Newsgroups header files nothing anywhere
 // else: the header block names the groups.
-TEST(FileArticle, GroupsComeFromTheHeaderBlockOnly) {
+TEST(PostArticle, GroupsComeFromTheHeaderBlockOnly) {
   FilingSite site("comp.sys.mac", "Hello.\nNewsgroups: misc.test\n");
   CapturedScreen console;
-  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kLineEditor), "Posted: comp.sys.mac #1");
+  EXPECT_EQ(site.Post("marmot", EntryMode::kLineEditor), "Posted: comp.sys.mac #1");
   EXPECT_NE(site.ReadFile("news/comp/sys/mac/1").find("\n\nHello.\nNewsgroups: misc.test\n"), std::string::npos);
   EXPECT_FALSE(site.Exists("news/misc/test/4"));
   EXPECT_EQ(site.High("misc.test"), "3");
@@ -85,7 +88,7 @@ TEST(FileArticle, GroupsComeFromTheHeaderBlockOnly) {
 
 // Each name of the list as written between the commas: a copy under its own
 // number for every valid one, "Invalid Group: " for the others.
-TEST(FileArticle, NewsgroupsList) {
+TEST(PostArticle, NewsgroupsList) {
   struct Case {
     const char* newsgroups;
     const char* status;
@@ -113,7 +116,7 @@ TEST(FileArticle, NewsgroupsList) {
     SCOPED_TRACE(c.newsgroups);
     FilingSite site(c.newsgroups);
     CapturedScreen console;
-    EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), c.status);
+    EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), c.status);
     EXPECT_EQ(console.Text(), c.errors);
     std::vector<std::string> files;
     for (const std::string& f : site.Files())
@@ -124,10 +127,10 @@ TEST(FileArticle, NewsgroupsList) {
   }
 }
 
-TEST(FileArticle, CrossPostIsQueuedOncePerCopy) {
+TEST(PostArticle, CrossPostIsQueuedOncePerCopy) {
   FilingSite site("comp.sys.ibm,misc.test,comp.sys.mac");
   CapturedScreen console;
-  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: comp.sys.mac #1");
+  EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), "Posted: comp.sys.mac #1");
   EXPECT_EQ(site.ReadFile("spool/batch/ferret"),
             site.root() + "/news/comp/sys/ibm/42\n" + site.root() + "/news/comp/sys/mac/1\n");
   EXPECT_EQ(site.ReadFile("spool/batch/owl"), site.root() + "/news/misc/test/4\n");
@@ -138,7 +141,7 @@ TEST(FileArticle, CrossPostIsQueuedOncePerCopy) {
 // error line, and the other groups of the cross-post are still filed. The
 // same holds when the next number is taken and the folder already holds
 // the last one.
-TEST(FileArticle, CrossPostPastAGroupAtTheLastNumber) {
+TEST(PostArticle, CrossPostPastAGroupAtTheLastNumber) {
   for (bool stored_at_last : {false, true}) {
     SCOPED_TRACE(stored_at_last ? "folder holds 4294967295" : "high number 4294967295");
     FilingSite site("comp.sys.ibm,misc.test");
@@ -150,7 +153,7 @@ TEST(FileArticle, CrossPostPastAGroupAtTheLastNumber) {
     }
     ASSERT_TRUE(ReadActive());
     CapturedScreen console;
-    EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
+    EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
     EXPECT_EQ(console.Text(), "Error: No more article numbers in comp.sys.ibm.\n");
     EXPECT_EQ(site.High("comp.sys.ibm"), stored_at_last ? "41" : "4294967295");
     EXPECT_EQ(site.ReadFile("news/misc/test/4"), Stored("comp.sys.ibm,misc.test"));
@@ -161,13 +164,13 @@ TEST(FileArticle, CrossPostPastAGroupAtTheLastNumber) {
 
 // A file that holds the next number already is never written over: the
 // number goes past every article in the folder.
-TEST(FileArticle, NeverOverwritesAStoredArticle) {
+TEST(PostArticle, NeverOverwritesAStoredArticle) {
   FilingSite site("comp.sys.ibm,misc.test");
   site.WriteFile("news/comp/sys/ibm/42", "older article 42\n");
   site.WriteFile("news/comp/sys/ibm/57", "older article 57\n");
   site.WriteFile("news/misc/test/4", "older article 4\n");
   CapturedScreen console;
-  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: misc.test #5");
+  EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), "Posted: misc.test #5");
   EXPECT_EQ(site.ReadFile("news/comp/sys/ibm/42"), "older article 42\n");
   EXPECT_EQ(site.ReadFile("news/comp/sys/ibm/57"), "older article 57\n");
   EXPECT_EQ(site.ReadFile("news/misc/test/4"), "older article 4\n");
@@ -178,13 +181,13 @@ TEST(FileArticle, NeverOverwritesAStoredArticle) {
   EXPECT_EQ(console.Text(), "");
 }
 
-TEST(FileArticle, NothingToFile) {
+TEST(PostArticle, NothingToFile) {
   {
     FilingSite site("");
     CapturedScreen console;
-    EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "No Newsgroups");
+    EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), "No Newsgroups");
     std::filesystem::remove(site.Temp());
-    EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor),
+    EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor),
               "No TempFile Found: " + site.Temp());
     EXPECT_EQ(console.Text(), "");
     EXPECT_FALSE(ActiveChanged);
@@ -194,27 +197,27 @@ TEST(FileArticle, NothingToFile) {
   site.WriteFile("lib/news/headers", "From:\nSubject:\n");
   ASSERT_TRUE(ReadHeaderSettings());
   CapturedScreen console;
-  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
+  EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
 }
 
 // The Newsgroups line is read whole, however long, with the lines folded
 // into it; a second Newsgroups line (an edited header block) files the
 // article nowhere, as the two lines say different things.
-TEST(FileArticle, TheWholeNewsgroupsLineAndOnlyOne) {
+TEST(PostArticle, TheWholeNewsgroupsLineAndOnlyOne) {
   std::string hundred;
   for (int i = 0; i < 150; ++i) hundred += i ? ",misc.test" : "misc.test";
   ASSERT_GT(hundred.size(), 1300u);
   {
     FilingSite site(hundred);
     CapturedScreen console;
-    EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: misc.test #153");
+    EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), "Posted: misc.test #153");
     EXPECT_EQ(site.High("misc.test"), "153");
     EXPECT_EQ(console.Text(), "");
   }
   {
     FilingSite site("comp.sys.ibm,\n\tmisc.test,\n  comp.sys.mac");
     CapturedScreen console;
-    EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: comp.sys.mac #1");
+    EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), "Posted: comp.sys.mac #1");
     EXPECT_TRUE(site.Exists("news/comp/sys/ibm/42"));
     EXPECT_TRUE(site.Exists("news/misc/test/4"));
     EXPECT_EQ(console.Text(), "");
@@ -223,39 +226,39 @@ TEST(FileArticle, TheWholeNewsgroupsLineAndOnlyOne) {
     SCOPED_TRACE(second);
     FilingSite site(std::string("misc.test\n") + second);
     CapturedScreen console;
-    EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "");
+    EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), "");
     EXPECT_EQ(console.Text(), "Error: More than one Newsgroups line: article not filed.\n");
     EXPECT_FALSE(site.Exists("news/misc/test/4"));
     EXPECT_FALSE(ActiveChanged);
-    EXPECT_TRUE(FilingIncomplete);
+    EXPECT_TRUE(site.posting.filing.Incomplete());
   }
 }
 
 // A group folder reached through a symbolic link inside the news tree is not
 // filed in (the batch sender would refuse to send from it); the other
 // groups are.
-TEST(FileArticle, AGroupFolderThatIsALinkIsRefused) {
+TEST(PostArticle, AGroupFolderThatIsALinkIsRefused) {
   FilingSite site("comp.sys.ibm,misc.test");
   site.MakeDir("elsewhere/ibm");
   std::filesystem::remove_all(site / "news/comp/sys/ibm");
   std::filesystem::create_directory_symlink(site / "elsewhere/ibm", site / "news/comp/sys/ibm");
   CapturedScreen console;
-  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
+  EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
   EXPECT_EQ(console.Text(), "Error: Not filed in comp.sys.ibm: " + site.root() +
                                 "/news/comp/sys/ibm is reached through a symbolic link\n");
   EXPECT_TRUE(site.Names("elsewhere/ibm").empty());
   EXPECT_EQ(site.High("comp.sys.ibm"), "41");
   EXPECT_FALSE(site.Exists("spool/batch/ferret"));
-  EXPECT_TRUE(FilingIncomplete);
+  EXPECT_TRUE(site.posting.filing.Incomplete());
 }
 
 // The active file's lock is taken before anything is filed: without it the
 // raised numbers could not be saved, and nothing is filed or queued.
-TEST(FileArticle, NothingFiledWhenTheActiveLockCannotBeTaken) {
+TEST(PostArticle, NothingFiledWhenTheActiveLockCannotBeTaken) {
   FilingSite site("comp.sys.ibm,misc.test");
   site.MakeDir("lib/news/active.lock");
   CapturedScreen console;
-  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "");
+  EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), "");
   EXPECT_EQ(console.Text(), "Error: Access Denied: Opening " + site.root() + "/lib/news/active.lock\n");
   EXPECT_EQ(site.Names("news/comp/sys/ibm"), std::vector<std::string>{});
   EXPECT_EQ(site.Names("spool/batch"), std::vector<std::string>{});
@@ -265,31 +268,31 @@ TEST(FileArticle, NothingFiledWhenTheActiveLockCannotBeTaken) {
 // Only header lines of the header block with nothing after the colon are
 // dropped, and only listed ones; the body is copied as written, long lines
 // too.
-TEST(FileArticle, EmptyListedHeadersAreDropped) {
+TEST(PostArticle, EmptyListedHeadersAreDropped) {
   std::string long_line(300, 'x');
   FilingSite site("misc.test", "Keywords:\n  Sender:  \nSummary:\n" + long_line + "\n");
   site.WriteFile("spool/uucp/tmp/posttemp",
                  "Newsgroups: misc.test\nKeywords:   \nSummary:\nSender: joe\nSubject:\n\nKeywords:\n"
                  "  Sender:  \n" + long_line + "\n");
   CapturedScreen console;
-  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
+  EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
   EXPECT_EQ(site.ReadFile("news/misc/test/4"),
             "Newsgroups: misc.test\nSummary:\nSender: joe\n\nKeywords:\n  Sender:  \n" +
                 long_line + "\n");
 }
 
 // A body line from an external editor is stored whole, however long.
-TEST(FileArticle, ABodyLinePastOneMebibyteIsStoredWhole) {
+TEST(PostArticle, ABodyLinePastOneMebibyteIsStoredWhole) {
   std::string line((3 << 20) / 2, 'x');
   FilingSite site("misc.test", line + "\nlast\n");
   config::AUTOSIG = false;
   CapturedScreen console;
-  EXPECT_EQ(FileArticle(site.Temp(), "marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
+  EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
   std::string stored = site.ReadFile("news/misc/test/4");
   EXPECT_NE(stored.find("\n\n" + line + "\nlast\n"), std::string::npos) << stored.size();
 }
 
-TEST(FileArticle, SignatureOnlyWhenFilingAddsIt) {
+TEST(PostArticle, SignatureOnlyWhenFilingAddsIt) {
   struct Case {
     EntryMode mode;
     bool autosig;
@@ -312,7 +315,7 @@ TEST(FileArticle, SignatureOnlyWhenFilingAddsIt) {
     config::AUTOSIG = c.autosig;
     if (c.sig_file) site.WriteFile("sig/joe", "Joe Sample\n  marmot\n");
     CapturedScreen console;
-    FileArticle(site.Temp(), c.origin, c.mode);
+    site.Post(c.origin, c.mode);
     std::string expected = Stored("comp.sys.ibm,misc.test");
     if (c.signed_copy) expected += "---\nJoe Sample\n  marmot\n";
     EXPECT_EQ(site.ReadFile("news/comp/sys/ibm/42"), expected);

@@ -184,7 +184,7 @@ bool WriteQuotation(platform::TextFile& out, std::string_view answered_path) {
   return FdClose(in);
 }
 
-void EnterAndSend(int header_lines, std::string answered_path, bool line_editor, const std::string& temp_prefix,
+bool EnterAndSend(int header_lines, std::string answered_path, bool line_editor, const std::string& temp_prefix,
                   const std::string& references) {
   draft = Draft();
   draft.line_editor = line_editor;
@@ -194,7 +194,7 @@ void EnterAndSend(int header_lines, std::string answered_path, bool line_editor,
   // and used again by every Edit.
   draft.temp_path = NewTempFile(temp_prefix);
   const std::string& temp_path = draft.temp_path;
-  if (temp_path.empty()) return;
+  if (temp_path.empty()) return false;
   bool first = true;
   for (;;) {
     if (line_editor) {
@@ -203,17 +203,17 @@ void EnterAndSend(int header_lines, std::string answered_path, bool line_editor,
       if (count == 0) {
         // Aborted: text already written is kept in the file.
         if (BufferHasText(LastBodyLine())) WriteBufferFile(temp_path, LastBodyLine());
-        return;
+        return false;
       }
-      if (!WriteBufferFile(temp_path, count)) return;
+      if (!WriteBufferFile(temp_path, count)) return false;
     } else {
-      if (!ExternalEditorPass(header_lines, &answered_path, temp_path, first)) return;
+      if (!ExternalEditorPass(header_lines, &answered_path, temp_path, first)) return false;
     }
     first = false;
     char answer = AskSendEditAbort();
     if (answer == 'A') {
       NewLine();
-      return;  // the temporary file stays when it holds text
+      return false;  // the temporary file stays when it holds text
     }
     if (answer == 'S') break;
   }
@@ -225,9 +225,13 @@ void EnterAndSend(int header_lines, std::string answered_path, bool line_editor,
   // it names none) is not lost: its temporary file stays.
   platform::HoldBreaks();
   EntryMode mode = line_editor ? EntryMode::kLineEditor : EntryMode::kExternalEditor;
+  Posting posting;
   std::string status;
-  if (PrepareForFiling(temp_path, references, mode)) status = FileArticle(temp_path, config::LOGNAME, mode);
-  if (status.rfind("Posted: ", 0) == 0) {
+  if (PrepareForFiling(temp_path, references, mode)) {
+    posting = PostArticle(temp_path, config::LOGNAME, mode);
+    status = PostingStatus(posting, temp_path);
+  }
+  if (posting.Stored()) {
     int error = platform::DeleteFile(temp_path);
     if (error != 0) platform::RunError(error, temp_path);
     draft.posted = true;
@@ -235,4 +239,5 @@ void EnterAndSend(int header_lines, std::string answered_path, bool line_editor,
   platform::ReleaseBreaks();
   ColorWrite(0, 0, kYellow, 0, status, kLineEnd);
   NewLine();
+  return posting.Complete();
 }

@@ -11,7 +11,8 @@
 // The entry loop after a header block of header_lines buffer lines.
 // answered_path: the article a follow-up answers (quoted once, in the
 // external editor), empty for a new article. Returns when the article was
-// sent or aborted or entry failed. The article goes into a temporary file
+// sent or aborted or entry failed: true when it was posted whole (Posting::
+// Complete). The article goes into a temporary file
 // of this run's own whose name begins with temp_prefix (see NewTempFile);
 // "Abort" leaves it there. An Edit keeps what was written: the line editor
 // goes on after the body, the external editor runs again on the file as the
@@ -20,7 +21,7 @@
 // the temporary file and one line says where; a file without it is removed.
 // references: the References value of a follow-up (empty for a new
 // article), added to the article when it is filed.
-void EnterAndSend(int header_lines, std::string answered_path, bool line_editor, const std::string& temp_prefix,
+bool EnterAndSend(int header_lines, std::string answered_path, bool line_editor, const std::string& temp_prefix,
                   const std::string& references);
 
 // Writes the follow-up quotation of the article at answered_path into out:

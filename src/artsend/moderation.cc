@@ -7,12 +7,16 @@
 
 std::string ModerationNoticePath() { return ToDosPath(config::LIBDIR + "|news|modrecdg"); }
 
-bool TurnAwayModerated(const GroupEntry& group) {
-  if (group.Distribution() != "mod") return false;
+void ShowModerationNotice() {
   std::string notice = ModerationNoticePath();
   if (FileExists(notice))
     ShowColorFile(notice);
   else
     ShowWarning("This board is moderated. No direct posting allowed.");
+}
+
+bool TurnAwayModerated(const GroupEntry& group) {
+  if (!IsModerated(group)) return false;
+  ShowModerationNotice();
   return true;
 }

@@ -9,8 +9,12 @@
 // The site's notice about moderated groups: LIBDIR/news/modrecdg.
 std::string ModerationNoticePath();
 
-// True when the group is moderated; the site's notice has then been paged
-// (it may carry colour codes), or, without one, the warning "This board is
-// moderated. No direct posting allowed." shown. Composing must then stop
-// before a subject is asked or a sequence number taken.
+// Pages the site's notice about moderated groups (it may carry colour
+// codes), or, without one, shows the warning "This board is moderated. No
+// direct posting allowed."
+void ShowModerationNotice();
+
+// True when the group is moderated (IsModerated); the notice has then been
+// shown. Composing must then stop before a subject is asked or a sequence
+// number taken.
 bool TurnAwayModerated(const GroupEntry& group);

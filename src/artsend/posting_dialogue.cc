@@ -26,7 +26,7 @@ std::string AskGroup(std::string_view prompt) {
     NewLine();
     ColorWrite(0, 0, kWhite, 0, prompt, kNothing);
     ReadLine(&name, kGroupNameCapacity, kLightGreen, 1);
-    if (name == "?") FindGroup("*");
+    if (name == "?") ListGroupNames();
   } while (name == "?");
   return name;
 }
@@ -37,20 +37,20 @@ GroupEntry* KnownGroup(const std::string& name) {
   return group;
 }
 
-void NewArticle() {
+bool NewArticle() {
   GroupEntry* group = KnownGroup(AskGroup("Newsgroup to post to: "));
-  if (group == nullptr) return;
+  if (group == nullptr) return false;
   NewLine();
-  ComposeArticle(*group, "");
+  return ComposeArticle(*group, "");
 }
 
-void FollowUp() {
+bool FollowUp() {
   std::string name = AskGroup("In which group was the message posted? ");
   GroupEntry* group = KnownGroup(name);
-  if (group == nullptr) return;
+  if (group == nullptr) return false;
   if (group->High == 0) {
     ShowError(name + " has no messages.");
-    return;
+    return false;
   }
   uint32_t lower = group->Low == 0 ? 1 : group->Low;
   ColorWrite(0, 0, kWhite, 0,
@@ -63,17 +63,17 @@ void FollowUp() {
   uint32_t number = 0;
   if (!ParseArticleNumber(answer, &number)) {
     ShowError("Numeric argument expected.");
-    return;
+    return false;
   }
   std::string path = ArticlePath(*group, number);
   if (!FileExists(path)) {
     ShowError("Article not found.");
-    return;
+    return false;
   }
   PageArticle(path, false, false, false);
   ColorWrite(0, 0, kLightCyan, 0, ArticleNumberText(number) + ": " + HeaderValue("subject"), kLineEnd);
   ColorWrite(0, 0, kWhite, 0, "Is this the article you want? ", kNothing);
-  if (AskYesNo(1)) ComposeArticle(*group, path);
+  return AskYesNo(1) && ComposeArticle(*group, path);
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ void StartArtsend(int argc, char** argv) {
   StartLineEditor();
 }
 
-void RunPostingDialogue() {
+bool RunPostingDialogue() {
   ShowBanner("Artsend");
   NewLine();
   ColorWrite(0, 0, kWhite, 0, "Is this message in response to some other message? ", kNothing);
@@ -101,9 +101,6 @@ void RunPostingDialogue() {
   // A key without a character starts a new article; its scan code is read
   // with it, so that it never types a letter at the group prompt.
   if (key == 0) platform::ReadKey();
-  if (key == 'Y' || key == 'y') {
-    FollowUp();
-  } else {
-    NewArticle();
-  }
+  if (key == 'Y' || key == 'y') return FollowUp();
+  return NewArticle();
 }

@@ -8,5 +8,6 @@
 // and newsgroup table, line editor.
 void StartArtsend(int argc, char** argv);
 
-// The banner and the dialogue; returns when the run is over.
-void RunPostingDialogue();
+// The banner and the dialogue; returns when the run is over: true when an
+// article was posted whole.
+bool RunPostingDialogue();

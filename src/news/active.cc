@@ -209,23 +209,27 @@ void StartNews() {
 
 GroupEntry* FindGroup(std::string_view name) {
   std::string wanted = Cut(name, kGroupNameCapacity);
-  if (wanted == "*") {
-    for (GroupEntry* g = GroupList; g; g = g->Next()) ColorWrite(0, 0, kYellow, 0, std::string(g->Name()), kLineEnd);
-    return nullptr;
-  }
   for (GroupEntry* g = GroupList; g; g = g->Next())
     if (g->Name() == wanted) return g;
   return nullptr;
 }
 
-bool RaiseHigh(GroupEntry& group) {
-  if (group.High == UINT32_MAX) {
-    ShowError("No more article numbers in " + std::string(group.Name()) + ".");
-    return false;
-  }
-  ++group.High;
+void ListGroupNames() {
+  for (GroupEntry* g = GroupList; g; g = g->Next()) ColorWrite(0, 0, kYellow, 0, std::string(g->Name()), kLineEnd);
+}
+
+bool IsModerated(const GroupEntry& group) { return group.Distribution() == "mod"; }
+
+bool GroupFull(const GroupEntry& group) { return group.High == UINT32_MAX; }
+
+void ShowGroupFull(const GroupEntry& group) {
+  ShowError("No more article numbers in " + std::string(group.Name()) + ".");
+}
+
+void RaiseHigh(GroupEntry& group, uint32_t number) {
+  if (number <= group.High) return;
+  group.High = number;
   ActiveChanged = true;
-  return true;
 }
 
 std::string ActiveLine(const GroupEntry& group) {

@@ -78,16 +78,26 @@ void LoadActive();
 // or shows the failure and leaves the table empty and returns false.
 bool ReadActive();
 
-// The group named exactly name (cut to 60 characters), or nullptr. The name
-// "*" lists every group name in yellow, one per line, and gives nullptr.
+// The group named exactly name (cut to 60 characters), or nullptr.
 GroupEntry* FindGroup(std::string_view name);
 
-// Gives the group its next article number: raises High by one, sets
-// ActiveChanged and returns true. A group whose High is already
-// 4294967295 has no next number: it takes no more articles, which is shown
-// as an error line naming the group, and the result is false with nothing
-// changed.
-bool RaiseHigh(GroupEntry& group);
+// Lists every group name in yellow, one per line, in the file's order.
+void ListGroupNames();
+
+// Whether the group is moderated: its distribution is exactly "mod".
+bool IsModerated(const GroupEntry& group);
+
+// Whether the group has no article number left above its high number
+// (4294967295): it takes no more articles.
+bool GroupFull(const GroupEntry& group);
+
+// The error line for a group that takes no more articles.
+void ShowGroupFull(const GroupEntry& group);
+
+// The one way a group's high number rises: an article was given number in
+// the group. High becomes number when that is above it, and ActiveChanged
+// is set so the exit step saves the active file.
+void RaiseHigh(GroupEntry& group, uint32_t number);
 
 // The exit step: writes the active file back when ActiveChanged is set.
 void SaveActive();

@@ -169,7 +169,7 @@ TEST(ActiveFile, HundredThousandGroupsLoadLinkAndWriteBack) {
   EXPECT_EQ(site.ReadFile("lib/news/active"), content);
 }
 
-TEST(FindGroup, MatchesExactlyAndListsOnStar) {
+TEST(FindGroup, MatchesExactlyAndListGroupNamesListsThem) {
   Site site;
   site.WriteFile("lib/news/active", "comp.sys.ibm;world;30;1;17\nmisc.test;local;7;0;0\n");
   {
@@ -181,10 +181,11 @@ TEST(FindGroup, MatchesExactlyAndListsOnStar) {
     EXPECT_EQ(FindGroup("Comp.Sys.IBM"), nullptr);
     EXPECT_EQ(FindGroup("comp.sys"), nullptr);
     EXPECT_EQ(FindGroup(""), nullptr);
-    EXPECT_EQ(console.Text(), "");  // only "*" writes
+    EXPECT_EQ(FindGroup("*"), nullptr);
+    EXPECT_EQ(console.Text(), "");  // a search writes nothing
   }
   CapturedScreen terminal(true);
-  EXPECT_EQ(FindGroup("*"), nullptr);
+  ListGroupNames();
   // Each name in yellow (PC 14, ANSI 93 on black) on its own line.
   std::string text = terminal.Text();
   EXPECT_NE(text.find("\x1b[0;93;40mcomp.sys.ibm\r\nmisc.test\r\n"), std::string::npos) << text;

@@ -58,6 +58,13 @@ void AddEntry(std::string_view line) {
   else HeaderList = added;
 }
 
+// The first listed entry whose name begins the line, or nullptr.
+HeaderEntry* ListedEntry(std::string_view line) {
+  for (HeaderEntry* e = HeaderList; e; e = e->Next)
+    if (SameName(line.substr(0, e->Name.size()), e->Name, CaseSense)) return e;
+  return nullptr;
+}
+
 }  // namespace
 
 std::string HeadersPath() { return ToDosPath(config::LIBDIR + "|news|headers"); }
@@ -96,9 +103,10 @@ void ClearHeaderValues() {
   for (HeaderEntry* e = HeaderList; e; e = e->Next) e->Value.clear();
 }
 
+bool IsListedHeader(std::string_view line) { return ListedEntry(line) != nullptr; }
+
 bool MatchHeaderLine(std::string_view line, bool interactive, bool verbose) {
-  for (HeaderEntry* e = HeaderList; e; e = e->Next) {
-    if (!SameName(line.substr(0, e->Name.size()), e->Name, CaseSense)) continue;
+  if (HeaderEntry* e = ListedEntry(line)) {
     size_t colon = line.find(':');
     // Encoded words (a Subject beyond ASCII) are recorded decoded.
     e->Value = DecodeHeaderText(TrimBlanks(colon == std::string_view::npos ? line : line.substr(colon + 1)));

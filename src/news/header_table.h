@@ -44,6 +44,10 @@ void ClearHeaderValues();
 // (decoded too) when interactive and the header is shown or verbose is set.
 bool MatchHeaderLine(std::string_view line, bool interactive, bool verbose);
 
+// Whether line begins with a listed header name, as MatchHeaderLine
+// decides, without recording anything.
+bool IsListedHeader(std::string_view line);
+
 // One header line: the name up to its first ":" in white, the rest in the
 // high or low value colour.
 void ShowHeaderLine(std::string_view line, bool highlighted);

@@ -15,7 +15,6 @@
 
 #include "artsend/file_article.h"
 #include "artsend/message_buffer.h"
-#include "artsend/sys_file.h"
 #include "common/config.h"
 #include "common/console.h"
 #include "common/date_line.h"
@@ -39,9 +38,11 @@ int main(int argc, char** argv) {
   LoadHeaderSettings();
   StartNews();
   const std::vector<std::string>& args = platform::ProgramArguments();
+  Posting posting;
   if (args.size() >= 2 && args[0] == "file") {
     EntryMode mode = args.size() >= 3 && args[2] == "line" ? EntryMode::kLineEditor : EntryMode::kExternalEditor;
-    Say(FileArticle(args[1], config::LOGNAME, mode));
+    posting = PostArticle(args[1], config::LOGNAME, mode);
+    Say(PostingStatus(posting, args[1]));
   } else if (args.size() >= 4 && args[0] == "post") {
     std::string id = "<" + NextSequence() + "@" + config::SYSNAME + ">";
     std::vector<std::string> lines = {
@@ -57,13 +58,13 @@ int main(int argc, char** argv) {
     int count = 0;
     for (const std::string& line : lines) StoreLine(++count, line);
     if (!WriteBufferFile(args[1], count)) platform::Halt(0);
-    std::string status = FileArticle(args[1], config::LOGNAME, EntryMode::kExternalEditor);
+    posting = PostArticle(args[1], config::LOGNAME, EntryMode::kExternalEditor);
     platform::DeleteFile(args[1]);
     Say(id);
-    Say(status);
+    Say(PostingStatus(posting, args[1]));
   } else {
     ShowError("unknown command");
     platform::Halt(2);
   }
-  platform::Halt(FilingIncomplete || QueueingFailed ? 1 : 0);
+  platform::Halt(posting.Complete() ? 0 : 1);
 }

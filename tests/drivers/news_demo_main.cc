@@ -4,7 +4,8 @@
 //   news_demo load              prints the number of groups loaded
 //   news_demo find NAME         prints the group's line, or "none"
 //   news_demo raise NAME...     raises each group's high number by one
-//                               (RaiseHigh), so the exit step saves
+//                               (RaiseHigh), so the exit step saves; a
+//                               group that is full is an error line
 //   news_demo seq [COUNT]       hands out COUNT sequence numbers (default 1)
 //   news_demo page FILE [v][x]  shows an article (v verbose, x ROT13) and
 //                               prints the key that ended the display
@@ -50,7 +51,12 @@ int main(int argc, char** argv) {
         ShowError("No such group " + args[i]);
         platform::Halt(0);
       }
-      if (RaiseHigh(*g)) Say(ActiveLine(*g));
+      if (GroupFull(*g)) {
+        ShowGroupFull(*g);
+        continue;
+      }
+      RaiseHigh(*g, g->High + 1);
+      Say(ActiveLine(*g));
     }
   } else if (command == "seq") {
     long count = args.size() >= 2 ? std::atol(args[1].c_str()) : 1;

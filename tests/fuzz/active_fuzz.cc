@@ -1,6 +1,6 @@
 // The active file: read, written back and read again, the table must come
-// back the same; raising a group's high number either adds one or, at the
-// maximum, changes nothing.
+// back the same; raising a group's high number takes a higher number and
+// never lowers it.
 #include <cstdlib>
 #include <vector>
 
@@ -36,8 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Run([] {
     for (GroupEntry* g = GroupList; g; g = g->Next()) {
       uint32_t high = g->High;
-      bool raised = RaiseHigh(*g);
-      if (raised != (high != UINT32_MAX) || g->High != (raised ? high + 1 : high)) std::abort();
+      RaiseHigh(*g, high / 2);
+      if (g->High != high) std::abort();
+      if (!GroupFull(*g)) {
+        RaiseHigh(*g, high + 1);
+        if (g->High != high + 1 || GroupFull(*g) != (high + 1 == UINT32_MAX)) std::abort();
+      }
     }
     FindGroup("comp.sys.ibm");
   });

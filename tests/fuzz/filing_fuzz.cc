@@ -1,18 +1,21 @@
 // An article's header block as filing reads it: the article is stored in
-// each group its Newsgroups line names and queued to the neighbours. The
-// prepared article is never changed or removed, nothing is removed, and
-// new files appear only in the news tree (below a group of the active
-// file) and in the batch folder.
+// each group its Newsgroups line names and each stored copy queued to the
+// neighbours. The prepared article is never changed or removed, nothing is
+// removed, and new files appear only in the news tree (below a group of
+// the active file) and in the batch folder. The result names every group
+// of the line once, in the order the step saw them, and each stored copy
+// where it lies.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "artsend/file_article.h"
 #include "fuzz_support.h"
 #include "news/active.h"
+#include "news/filing.h"
 #include "news/header_table.h"
+#include "news/sys_file.h"
 
 namespace {
 
@@ -46,8 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteSiteFile("spool/uucp/tmp/posttemp", article);
   std::string temp = fuzz::SitePath("spool/uucp/tmp/posttemp");
   std::set<std::string> before = fuzz::SiteFiles();
-  std::string status;
-  fuzz::Run([&] { status = FileArticle(temp, "localsy", EntryMode::kExternalEditor); });
+  FilingResult result;
+  std::vector<std::string> steps;
+  bool ended = fuzz::Run([&] {
+    result = FileArticle(temp, FilingOptions{}, [&](const GroupFiling& filing) {
+      steps.push_back(filing.name);
+      if (filing.outcome == GroupOutcome::kStored) QueueArticle(filing.group->Name(), filing.path, "localsy");
+    });
+  }) != -1;
   if (ReadAll(temp) != article) fuzz::Fail("the prepared article changed");
   std::set<std::string> after = fuzz::SiteFiles();
   for (const std::string& file : before)
@@ -75,8 +84,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     first_copy = copy;
     have_copy = true;
   }
-  if (!status.empty() && status.rfind("Posted: ", 0) != 0 && status != "No Newsgroups" &&
-      status.rfind("No TempFile Found: ", 0) != 0)
-    fuzz::Fail("status line: " + status);
+  if (ended) return 0;
+  if (result.refused != FilingRefusal::kNone && (!result.groups.empty() || have_copy))
+    fuzz::Fail("an article refused whole was filed");
+  if (steps.size() != result.groups.size()) fuzz::Fail("a group was passed to the step twice or never");
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const GroupFiling& g = result.groups[i];
+    if (steps[i] != g.name) fuzz::Fail("the groups came out of order");
+    if ((g.group == nullptr) != (g.outcome == GroupOutcome::kUnknown)) fuzz::Fail("an unknown group has an entry");
+    if (g.outcome != GroupOutcome::kStored) continue;
+    std::string number = std::to_string(g.number);
+    if (g.path.size() < number.size() || g.path.compare(g.path.size() - number.size(), number.size(), number) != 0 ||
+        ReadAll(g.path) != first_copy || g.number > g.group->High)
+      fuzz::Fail("stored copy " + g.path + " is not where the result says");
+  }
   return 0;
 }

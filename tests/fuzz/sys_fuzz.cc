@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "artsend/sys_file.h"
+#include "news/sys_file.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "artsend/sys_file.h"
+#include "news/sys_file.h"
 
 #include "support/news_site.h"
 
@@ -104,8 +104,8 @@ TEST(QueueArticle, AppendsToTheBatchFileOfEachSelectedNeighbour) {
                  "yak:comp.sys.ibm\n"
                  "comp\n");
   site.WriteFile("spool/batch/ferret", "/earlier/1\n");
-  QueueArticle("comp.sys.ibm", "/site/news/comp/sys/ibm/18", "marmot");
-  QueueArticle("misc.test", "/site/news/misc/test/3", "marmot");
+  EXPECT_TRUE(QueueArticle("comp.sys.ibm", "/site/news/comp/sys/ibm/18", "marmot"));
+  EXPECT_TRUE(QueueArticle("misc.test", "/site/news/misc/test/3", "marmot"));
   EXPECT_EQ(console.Text(), "");
   auto lines = [&](const char* system) { return site.ReadFile(std::string("spool/batch/") + system); };
   EXPECT_EQ(lines("ferret"), "/earlier/1\n/site/news/comp/sys/ibm/18\n/site/news/misc/test/3\n");
@@ -194,25 +194,23 @@ TEST(QueueArticle, ABatchFileThatTakesNoLineLeavesTheOthersQueued) {
     site.WriteFile("secret", "root only\n");
     site.WriteFile("lib/news/sys", "ferret:all\ngnu:comp\n");
     c.spoil(site);
-    QueueingFailed = false;
     CapturedScreen console;
-    QueueArticle("comp.sys.ibm", "/n/comp/sys/ibm/18", "marmot");
+    bool queued = QueueArticle("comp.sys.ibm", "/n/comp/sys/ibm/18", "marmot");
     std::string error = c.error;
     error.replace(error.find("{}"), 2, site.root());
     EXPECT_EQ(console.Text(), error);
     EXPECT_EQ(site.ReadFile("spool/batch/gnu"), "/n/comp/sys/ibm/18\n");
     EXPECT_EQ(site.ReadFile("secret"), "root only\n");
-    EXPECT_TRUE(QueueingFailed);
+    EXPECT_FALSE(queued);
   }
   // A missing batch folder: every neighbour is reported, nothing ends early.
   Site site;
   site.WriteFile("lib/news/sys", "ferret:all\ngnu:comp\n");
-  QueueingFailed = false;
   CapturedScreen console;
-  QueueArticle("comp.sys.ibm", "/n/comp/sys/ibm/18", "marmot");
+  bool queued = QueueArticle("comp.sys.ibm", "/n/comp/sys/ibm/18", "marmot");
   EXPECT_EQ(console.Text(), "Error: Path Not Found: Opening " + site.root() + "/spool/batch/ferret.lock\n" +
                                 "Error: Path Not Found: Opening " + site.root() + "/spool/batch/gnu.lock\n");
-  EXPECT_TRUE(QueueingFailed);
+  EXPECT_FALSE(queued);
 }
 
 // A line is added whole or not at all. A batch file whose last line has no
@@ -223,11 +221,9 @@ TEST(QueueArticle, ALineIsNeverGluedToAnUnfinishedOne) {
   site.MakeDir("spool/batch");
   site.WriteFile("lib/news/sys", "ferret:all\n");
   site.WriteFile("spool/batch/ferret", "/n/comp/sys/ibm/17\n/sr");
-  QueueingFailed = false;
   CapturedScreen console;
-  QueueArticle("comp.sys.ibm", "/n/comp/sys/ibm/18", "marmot");
+  EXPECT_TRUE(QueueArticle("comp.sys.ibm", "/n/comp/sys/ibm/18", "marmot"));
   EXPECT_EQ(site.ReadFile("spool/batch/ferret"), "/n/comp/sys/ibm/17\n/sr\n/n/comp/sys/ibm/18\n");
-  EXPECT_FALSE(QueueingFailed);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "artsend/sys_file.h"
+#include "news/sys_file.h"
 
 #include <array>
 
@@ -73,8 +73,6 @@ bool AppendBatchLine(std::string_view system, const std::string& line) {
 
 }  // namespace
 
-bool QueueingFailed = false;
-
 std::string SysFilePath() { return ToDosPath(config::LIBDIR + "|news|sys"); }
 
 std::string BatchPath(std::string_view system) {
@@ -121,12 +119,12 @@ std::string WithServerAlias(std::string_view article_path) {
   return path;
 }
 
-void QueueArticle(std::string_view group, std::string_view article_path, std::string_view origin) {
+bool QueueArticle(std::string_view group, std::string_view article_path, std::string_view origin) {
   std::string sys_path = SysFilePath();
   if (!FileExists(sys_path)) {
     NewLine();
     ShowError("No sys file, article will be posted locally only.");
-    return;
+    return true;
   }
   platform::TextFile f;
   FdAssign(f, sys_path);
@@ -134,6 +132,7 @@ void QueueArticle(std::string_view group, std::string_view article_path, std::st
   std::string batch_line = WithServerAlias(article_path);
   std::string system;
   bool have_system = false;  // a continuation before any entry is skipped
+  bool queued = true;
   std::string line;
   while (!platform::TextEof(f)) {
     platform::TextReadLine(f, &line, kWholeLine);
@@ -151,7 +150,8 @@ void QueueArticle(std::string_view group, std::string_view article_path, std::st
     // A neighbour whose batch file takes no line is reported and the
     // others still get theirs; the run ends with the failure status.
     if (GroupMatches(group, parsed.group_list, system, origin) && !AppendBatchLine(system, batch_line))
-      QueueingFailed = true;
+      queued = false;
   }
   if (!FdClose(f)) EndRun();
+  return queued;
 }

@@ -51,6 +51,6 @@ std::string WithServerAlias(std::string_view article_path);
 // article stays local. A sys file that cannot be opened or closed is
 // reported and ends the program with exit code 1. A batch file that takes
 // no line (its lock not taken, not a regular file, a full disk) is reported
-// and sets QueueingFailed; the other neighbours still get theirs.
-extern bool QueueingFailed;
-void QueueArticle(std::string_view group, std::string_view article_path, std::string_view origin);
+// and makes the result false; the other neighbours still get theirs.
+// Every program that stores articles queues its stored copies through it.
+bool QueueArticle(std::string_view group, std::string_view article_path, std::string_view origin);
