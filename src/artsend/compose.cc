@@ -11,7 +11,6 @@
 #include "common/text.h"
 #include "common/utf8.h"
 #include "news/header_table.h"
-#include "news/pager.h"
 #include "news/sequence.h"
 #include "news/template.h"
 #include "platform/terminal.h"
@@ -63,7 +62,7 @@ bool ComposeArticle(const GroupEntry& group, std::string_view answered_path) {
     std::string answered_references, answered_id;
     if (ReadThreadHeaders(answered, &answered_references, &answered_id))
       references = FollowUpReferences(answered_references, answered_id);
-    PageArticle(answered, false, false, false);
+    RecordArticleHeaders(answered);
     subject = FollowUpSubject(HeaderValue("subject"));
   } else {
     ColorWrite(0, 0, kWhite, 0, "Subject: ", kNothing);

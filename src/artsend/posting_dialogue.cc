@@ -13,7 +13,6 @@
 #include "news/article_number.h"
 #include "news/article_path.h"
 #include "news/header_table.h"
-#include "news/pager.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 
@@ -70,7 +69,7 @@ bool FollowUp() {
     ShowError("Article not found.");
     return false;
   }
-  PageArticle(path, false, false, false);
+  RecordArticleHeaders(path);
   ColorWrite(0, 0, kLightCyan, 0, ArticleNumberText(number) + ": " + HeaderValue("subject"), kLineEnd);
   ColorWrite(0, 0, kWhite, 0, "Is this the article you want? ", kNothing);
   return AskYesNo(1) && ComposeArticle(*group, path);

@@ -116,6 +116,33 @@ bool MatchHeaderLine(std::string_view line, bool interactive, bool verbose) {
   return false;
 }
 
+bool RecordArticleHeaders(std::string_view path) {
+  ClearHeaderValues();
+  platform::TextFile f;
+  FdAssign(f, path);
+  if (!FdReset(f)) return false;
+  std::string raw;
+  while (!platform::TextEof(f)) {
+    platform::TextReadLine(f, &raw, kTextCapacity);
+    int tabs = 0;
+    std::string line = ExpandTabs(raw, &tabs);
+    if (MatchHeaderLine(line, false, false)) continue;
+    if (line.empty()) break;  // the end of the header block
+  }
+  FdClose(f);
+  return true;
+}
+
+std::string ExpandTabs(std::string_view line, int* tabs) {
+  std::string out(line);
+  for (size_t at = out.find('\t'); at != std::string::npos; at = out.find('\t', at + 8)) {
+    out.replace(at, 1, 8, ' ');
+    out = Cut(out, kTextCapacity);
+    ++*tabs;
+  }
+  return out;
+}
+
 void ShowHeaderLine(std::string_view line, bool highlighted) {
   size_t colon = line.find(':');
   size_t split = colon == std::string_view::npos ? 0 : colon + 1;

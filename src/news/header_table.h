@@ -1,6 +1,7 @@
 // The header table: which article header lines the suite pays attention to,
 // read from the headers file (LIBDIR\news\headers), and the values the last
-// scanned article gave for them.
+// scanned article gave for them (RecordArticleHeaders), which the header
+// templates (news/template.h) insert.
 //
 // Each line of the headers file is one of: "CASESENSE" (match header names
 // with letter case), "COL;low;high" (the two value colours), empty or "#..."
@@ -51,6 +52,17 @@ bool IsListedHeader(std::string_view line);
 // One header line: the name up to its first ":" in white, the rest in the
 // high or low value colour.
 void ShowHeaderLine(std::string_view line, bool highlighted);
+
+// Scans the header block of the article at path (up to its first empty
+// line) and records the values of its listed header lines; every value
+// recorded before is emptied first. Lines are read as the pager reads them:
+// tabs expanded (ExpandTabs), cut to 255 characters. False after the
+// diagnostic line when the file cannot be opened.
+bool RecordArticleHeaders(std::string_view path);
+
+// A line with each tab replaced by eight blanks (cut to 255 after each
+// replacement); *tabs counts the tabs replaced.
+std::string ExpandTabs(std::string_view line, int* tabs);
 
 // The recorded value of a header, by name in any letter case and with or
 // without its colon ("subject"); empty when the header is not listed.

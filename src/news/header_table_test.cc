@@ -196,6 +196,39 @@ TEST(MatchHeaderLine, ShowsListedLinesInTheirColours) {
   EXPECT_EQ(HeaderValue("from"), "joe");
 }
 
+// The values of an article's header block, recorded without a line shown;
+// body lines that look like headers are text. A file that cannot be opened
+// leaves no value of the article before.
+TEST(RecordArticleHeaders, RecordsTheHeaderBlockOnly) {
+  Site site;
+  CapturedScreen console;
+  ASSERT_TRUE(ReadHeaderSettings());
+  site.WriteFile("news/article",
+                 "From: joe@marmot (Joe Sample)\r\nNewsgroups: comp.sys.ibm\r\nSubject:\tHello\r\n"
+                 "Message-ID: <0001@marmot.example.org>\r\n\r\nNewsgroups: misc.test\r\nSubject: Not this\r\n");
+  EXPECT_TRUE(RecordArticleHeaders(site / "news/article"));
+  EXPECT_EQ(HeaderValue("newsgroups"), "comp.sys.ibm");
+  EXPECT_EQ(HeaderValue("subject"), "Hello");
+  EXPECT_EQ(HeaderValue("message-id"), "<0001@marmot.example.org>");
+  EXPECT_EQ(console.Text(), "");
+
+  EXPECT_FALSE(RecordArticleHeaders(site / "news/nothere"));
+  EXPECT_EQ(console.Text(), "Error: File Not Found: Opening " + site.root() + "/news/nothere\n");
+  EXPECT_EQ(HeaderValue("subject"), "");
+  EXPECT_EQ(HeaderValue("from"), "");
+}
+
+TEST(ExpandTabs, EightBlanksEachAndCutAt255) {
+  int tabs = 0;
+  EXPECT_EQ(ExpandTabs("a\tb\t", &tabs), "a        b        ");
+  EXPECT_EQ(tabs, 2);
+  tabs = 0;
+  std::string many(40, '\t');
+  std::string out = ExpandTabs(many, &tabs);
+  EXPECT_EQ(out, std::string(255, ' '));
+  EXPECT_EQ(tabs, 32);  // the tabs pushed past 255 characters were cut away, not replaced
+}
+
 TEST(ShowHeaderLine, LineWithoutColonIsAllValue) {
   Site site;
   CapturedScreen console(true);

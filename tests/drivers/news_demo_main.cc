@@ -9,7 +9,8 @@
 //   news_demo seq [COUNT]       hands out COUNT sequence numbers (default 1)
 //   news_demo page FILE [v][x]  shows an article (v verbose, x ROT13) and
 //                               prints the key that ended the display
-//   news_demo scan FILE NAME... scans an article silently and prints the
+//   news_demo scan FILE NAME... records an article's header values
+//                               (RecordArticleHeaders) and prints the
 //                               value of each named header
 #include <cstdlib>
 #include <string>
@@ -20,7 +21,7 @@
 #include "common/text.h"
 #include "news/active.h"
 #include "news/header_table.h"
-#include "news/pager.h"
+#include "news/reader_pager.h"
 #include "news/sequence.h"
 #include "platform/environment.h"
 #include "platform/exit_chain.h"
@@ -62,17 +63,16 @@ int main(int argc, char** argv) {
     long count = args.size() >= 2 ? std::atol(args[1].c_str()) : 1;
     for (long i = 0; i < count; ++i) Say("seq: " + NextSequence());
   } else if (command == "page" && args.size() >= 2) {
-    bool verbose = false, rot13 = false;
+    PagerOptions options;
     for (size_t i = 2; i < args.size(); ++i) {
-      if (args[i] == "v") verbose = true;
-      if (args[i] == "x") rot13 = true;
+      if (args[i] == "v") options.verbose = true;
+      if (args[i] == "x") options.rot13 = true;
     }
-    char key = PageArticle(args[1], true, verbose, rot13);
+    char key = PageArticle(args[1], options);
     NewLine();
     Say(std::string("Key: ") + key);
   } else if (command == "scan" && args.size() >= 2) {
-    char key = PageArticle(args[1], false, false, false);
-    Say(std::string("Key: ") + key);
+    RecordArticleHeaders(args[1]);
     for (size_t i = 2; i < args.size(); ++i) Say(args[i] + "=" + HeaderValue(args[i]));
   } else {
     ShowError("unknown command");

@@ -1,4 +1,4 @@
-#include "news/pager.h"
+#include "news/reader_pager.h"
 
 #include "common/config.h"
 #include "common/console.h"
@@ -59,29 +59,17 @@ std::string Rot13Line(std::string_view text) {
   return out;
 }
 
-std::string ExpandTabs(std::string_view line, int* tabs) {
-  std::string out(line);
-  for (size_t at = out.find('\t'); at != std::string::npos; at = out.find('\t', at + 8)) {
-    out.replace(at, 1, 8, ' ');
-    out = Cut(out, kTextCapacity);
-    ++*tabs;
-  }
-  return out;
-}
-
-char PageArticle(std::string_view path, bool interactive, bool verbose, bool rot13) {
+char PageArticle(std::string_view path, PagerOptions options) {
   ClearHeaderValues();
   int counter = 1;
   bool first_line = true;
   platform::TextFile f;
   FdAssign(f, path);
   if (!FdReset(f)) return '@';
-  if (interactive) {
-    NewLine();
-    ClearScreen();
-    ColorWrite(0, 0, kWhite, 0, ExpandTemplate(config::FIRSTLINE), kLineEnd);
-    if (rot13) ColorWrite(0, 0, kLightRed, 0, "Article restarted in ROT13 mode.", kLineEnd);
-  }
+  NewLine();
+  ClearScreen();
+  ColorWrite(0, 0, kWhite, 0, ExpandTemplate(config::FIRSTLINE), kLineEnd);
+  if (options.rot13) ColorWrite(0, 0, kLightRed, 0, "Article restarted in ROT13 mode.", kLineEnd);
   std::string raw;
   // Only the header block (up to the first empty line) goes to the header
   // table: a body line "Newsgroups: ..." or "Subject: ..." is text.
@@ -91,9 +79,8 @@ char PageArticle(std::string_view path, bool interactive, bool verbose, bool rot
     int tabs = 0;
     std::string line = ExpandTabs(raw, &tabs);
     counter += tabs;
-    if (in_header && MatchHeaderLine(line, interactive, verbose)) continue;
+    if (in_header && MatchHeaderLine(line, true, options.verbose)) continue;
     if (line.empty()) in_header = false;
-    if (!interactive) continue;
     // The listed headers stand alone on the first screen.
     if (first_line) {
       first_line = false;
@@ -119,7 +106,7 @@ char PageArticle(std::string_view path, bool interactive, bool verbose, bool rot
     if (form_feed) {
       counter += 1;
     } else {
-      ColorWrite(0, 0, kLightGreen, 0, rot13 ? Rot13Line(line) : line, kLineEnd);
+      ColorWrite(0, 0, kLightGreen, 0, options.rot13 ? Rot13Line(line) : line, kLineEnd);
       counter += 2;
     }
   }

@@ -1,4 +1,4 @@
-#include "news/pager.h"
+#include "news/reader_pager.h"
 
 #include <regex>
 
@@ -46,7 +46,7 @@ Shown Display(const Site& site, const std::string& article, const std::string& k
   EXPECT_TRUE(ReadHeaderSettings());
   platform::FeedKeysForTest(keys);
   Shown shown;
-  shown.key = PageArticle(site / "news/article", true, verbose, rot13);
+  shown.key = PageArticle(site / "news/article", PagerOptions{verbose, rot13});
   std::string text = std::regex_replace(console.Text(), std::regex("\r +\r"), "");
   size_t start = 0;
   for (;;) {
@@ -69,40 +69,15 @@ using Page = std::vector<std::string>;
 const Page kHeaderPage = {"", "Article 0 in :", "From: joe@marmot (Joe Sample)", "Newsgroups: comp.sys.ibm",
                           "Subject: Hello"};
 
-TEST(PageArticle, SilentScanRecordsHeadersAndShowsNothing) {
-  Site site;
-  CapturedScreen console;
-  ASSERT_TRUE(ReadHeaderSettings());
-  site.WriteFile("news/article", Article(Numbered(30)));
-  EXPECT_EQ(PageArticle(site / "news/article", false, false, false), '@');
-  EXPECT_EQ(HeaderValue("subject"), "Hello");
-  EXPECT_EQ(HeaderValue("message-id"), "<0001@marmot.example.org>");
-  EXPECT_EQ(console.Text(), "");
-
-  // A missing article: the diagnostic line, and no values left over.
-  EXPECT_EQ(PageArticle(site / "news/nothere", false, false, false), '@');
-  EXPECT_EQ(console.Text(), "Error: File Not Found: Opening " + site.root() + "/news/nothere\n");
-  EXPECT_EQ(HeaderValue("subject"), "");
-  EXPECT_EQ(HeaderValue("from"), "");
-}
-
-// Body lines that look like headers are body text: the header block's
-// values stand, and the display shows them among the body lines.
-TEST(PageArticle, OnlyTheHeaderBlockGoesToTheHeaderTable) {
+// Body lines that look like headers are body text: the display shows them
+// among the body lines, and the header block's values stand.
+TEST(PageArticle, BodyLinesThatLookLikeHeadersAreText) {
   Site site;
   std::string article = Article({"Newsgroups: misc.test", "Subject: Not this", "Message-ID: <2@x>"});
-  {
-    CapturedScreen console;
-    ASSERT_TRUE(ReadHeaderSettings());
-    site.WriteFile("news/article", article);
-    EXPECT_EQ(PageArticle(site / "news/article", false, false, false), '@');
-    EXPECT_EQ(HeaderValue("newsgroups"), "comp.sys.ibm");
-    EXPECT_EQ(HeaderValue("subject"), "Hello");
-    EXPECT_EQ(HeaderValue("message-id"), "<0001@marmot.example.org>");
-  }
   Shown shown = Display(site, article, " ");
   EXPECT_EQ(shown.pages, (std::vector<Page>{kHeaderPage,
                                             {"", "Newsgroups: misc.test", "Subject: Not this", "Message-ID: <2@x>"}}));
+  EXPECT_EQ(HeaderValue("subject"), "Hello");
 }
 
 TEST(PageArticle, PagesOfElevenLinesAndOneMoreOnEnter) {
@@ -121,30 +96,40 @@ TEST(PageArticle, ReadToTheEndGivesAt) {
   EXPECT_EQ(shown.pages, (std::vector<Page>{kHeaderPage, {"Lines: 30", "", "body 1", "body 2", "body 3"}}));
 }
 
+// What the keys typed at the More prompt do: a key a reader acts on ends
+// the display and comes back as typed, q ends it with '@', any other key
+// brings the prompt again.
 TEST(PageArticle, KeysAtThePrompt) {
-  // Each of these ends the display and comes back as it was typed.
-  for (char key : std::string("-123456789=Ncfnpruvx")) {
-    SCOPED_TRACE(std::string(1, key));
-    Site site;
-    Shown shown = Display(site, Article(Numbered(3)), std::string(1, key));
-    EXPECT_EQ(shown.key, key);
-    EXPECT_EQ(shown.pages.size(), 2u);
-  }
   struct Case {
     std::string keys;
     char result;
+    const char* what;
   } cases[] = {
-      {"q", '@'},
-      {"zq", '@'},
-      {"QzN", 'N'},
-      {"Q\x1b" "0V\tn", 'n'},  // not accepted: the prompt comes again each time
+      {"n", 'n', "next unread article"},
+      {"N", 'N', "next article"},
+      {"=", '=', "titles of unread articles"},
+      {"1", '1', "an article number's first digit"},
+      {"9", '9', "an article number's first digit"},
+      {"-", '-', "previous article"},
+      {"p", 'p', "previous article"},
+      {"f", 'f', "follow-up"},
+      {"r", 'r', "reply by mail"},
+      {"u", 'u', "unsubscribe"},
+      {"v", 'v', "restart in verbose mode"},
+      {"c", 'c', "catch up"},
+      {"x", 'x', "restart in ROT13 mode"},
+      {"q", '@', "quit"},
+      {"zq", '@', "a key without meaning, then quit"},
+      {"QzN", 'N', "letters are not folded: Q is not q"},
+      {"Q\x1b" "0V\tn", 'n', "Esc, 0, V and Tab mean nothing here"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
+    SCOPED_TRACE(c.what);
     Site site;
     Shown shown = Display(site, Article(Numbered(3)), c.keys);
     EXPECT_EQ(shown.key, c.result);
     EXPECT_EQ(shown.pages.size(), c.keys.size() + 1);  // one prompt per key read
+    EXPECT_EQ(shown.pages[0], kHeaderPage);
   }
 }
 
@@ -224,17 +209,6 @@ TEST(Rot13Line, RotatesLettersOnlyAndKeepsOneHundred) {
   EXPECT_EQ(Rot13Line(Rot13Line("The Quick Brown Fox")), "The Quick Brown Fox");
   EXPECT_EQ(Rot13Line(std::string(120, 'a')), std::string(100, 'n'));
   EXPECT_EQ(Rot13Line("\x80\xff"), "\x80\xff");
-}
-
-TEST(ExpandTabs, EightBlanksEachAndCutAt255) {
-  int tabs = 0;
-  EXPECT_EQ(ExpandTabs("a\tb\t", &tabs), "a        b        ");
-  EXPECT_EQ(tabs, 2);
-  tabs = 0;
-  std::string many(40, '\t');
-  std::string out = ExpandTabs(many, &tabs);
-  EXPECT_EQ(out, std::string(255, ' '));
-  EXPECT_EQ(tabs, 32);  // the tabs pushed past 255 characters were cut away, not replaced
 }
 
 }  // namespace
