@@ -232,12 +232,6 @@ void RaiseHigh(GroupEntry& group, uint32_t number) {
   ActiveChanged = true;
 }
 
-std::string ActiveLine(const GroupEntry& group) {
-  std::string line(group.WholeName().size() + group.WholeDistribution().size() + kLineRoom, '\0');
-  line.resize(static_cast<size_t>(PutActiveLine(line.data(), group) - line.data()) - 1);  // without the LF
-  return line;
-}
-
 int ReadGroupLine(std::string_view line, GroupEntry* entry) {
   const char* text = line.data();
   const char* end = text + line.size();

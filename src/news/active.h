@@ -53,7 +53,6 @@ class GroupEntry {
   bool last_ = true;   // no entry after this one
 };
 
-constexpr size_t kDistributionCapacity = 20;
 
 // The first group of the file, or nullptr for an empty table.
 extern GroupEntry* GroupList;
@@ -109,9 +108,6 @@ void SaveActive();
 // in the table, so that programs saving at the same time lose nothing. A
 // file that is gone or cannot be read is written from the table alone.
 bool WriteActive();
-
-// One line of the active file for a group.
-std::string ActiveLine(const GroupEntry& group);
 
 // Reads one line of the active file (without its line end) into *entry,
 // which from then on refers to the line's text: it must outlive the entry.

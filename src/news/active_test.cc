@@ -15,9 +15,15 @@ using news_test::RunProgram;
 using news_test::Site;
 using testsupport::CapturedScreen;
 
+// The entry's fields as the active file writes them.
+std::string EntryLine(const GroupEntry& g) {
+  return std::string(g.WholeName()) + ";" + std::string(g.WholeDistribution()) + ";" + std::to_string(g.Expire) +
+         ";" + std::to_string(g.Low) + ";" + std::to_string(g.High);
+}
+
 std::vector<std::string> Lines(bool with_numbers = true) {
   std::vector<std::string> lines;
-  for (GroupEntry* g = GroupList; g; g = g->Next()) lines.push_back(with_numbers ? ActiveLine(*g) : std::string(g->Name()));
+  for (GroupEntry* g = GroupList; g; g = g->Next()) lines.push_back(with_numbers ? EntryLine(*g) : std::string(g->Name()));
   return lines;
 }
 
@@ -163,7 +169,7 @@ TEST(ActiveFile, HundredThousandGroupsLoadLinkAndWriteBack) {
   }
   EXPECT_EQ(count, 100000);
   ASSERT_NE(last, nullptr);
-  EXPECT_EQ(ActiveLine(*last), "h25.g99999;world;30;99999;369997");
+  EXPECT_EQ(EntryLine(*last), "h25.g99999;world;30;99999;369997");
   EXPECT_EQ(FindGroup("h25.g99999"), last);
   ASSERT_TRUE(WriteActive());
   EXPECT_EQ(site.ReadFile("lib/news/active"), content);

@@ -30,6 +30,12 @@ namespace {
 
 void Say(const std::string& text) { ColorWrite(0, 0, kWhite, 0, text, kLineEnd); }
 
+// The group's line as the active file holds it.
+std::string GroupLine(const GroupEntry& g) {
+  return std::string(g.WholeName()) + ";" + std::string(g.WholeDistribution()) + ";" + std::to_string(g.Expire) +
+         ";" + std::to_string(g.Low) + ";" + std::to_string(g.High);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,7 +50,7 @@ int main(int argc, char** argv) {
     Say("groups: " + std::to_string(count));
   } else if (command == "find" && args.size() >= 2) {
     GroupEntry* g = FindGroup(args[1]);
-    Say(g ? ActiveLine(*g) : "none");
+    Say(g ? GroupLine(*g) : "none");
   } else if (command == "raise" && args.size() >= 2) {
     for (size_t i = 1; i < args.size(); ++i) {
       GroupEntry* g = FindGroup(args[i]);
@@ -57,7 +63,7 @@ int main(int argc, char** argv) {
         continue;
       }
       RaiseHigh(*g, g->High + 1);
-      Say(ActiveLine(*g));
+      Say(GroupLine(*g));
     }
   } else if (command == "seq") {
     long count = args.size() >= 2 ? std::atol(args[1].c_str()) : 1;

@@ -2,6 +2,7 @@
 // back the same; raising a group's high number takes a higher number and
 // never lowers it.
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -9,9 +10,12 @@
 
 namespace {
 
-std::vector<std::string> Table() {
-  std::vector<std::string> lines;
-  for (GroupEntry* g = GroupList; g; g = g->Next()) lines.push_back(ActiveLine(*g));
+using Fields = std::tuple<std::string, std::string, uint32_t, uint32_t, uint32_t>;
+
+std::vector<Fields> Table() {
+  std::vector<Fields> lines;
+  for (GroupEntry* g = GroupList; g; g = g->Next())
+    lines.emplace_back(g->WholeName(), g->WholeDistribution(), g->Expire, g->Low, g->High);
   return lines;
 }
 
@@ -26,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteSiteFile("lib/news/active", std::string_view(reinterpret_cast<const char*>(data), size));
   bool read = false;
   if (fuzz::Run([&] { read = ReadActive(); }) != -1 || !read) return 0;
-  std::vector<std::string> first = Table();
+  std::vector<Fields> first = Table();
   bool written = false, read_again = false;
   fuzz::Run([&] {
     written = WriteActive();
