@@ -153,28 +153,36 @@ TEST(PageArticle, TabsBecomeEightBlanksAndCountTowardThePage) {
   EXPECT_EQ(shown.pages[2].size(), 3u);  // lines 6 to 8, then the end
 }
 
-TEST(PageArticle, HelpScreenThenTheWaitingLine) {
+// "h" shows the help screen, then the line that was waiting; the next line
+// brings the prompt. The help names exactly the keys the prompt acts on:
+// each printable key it names in brackets ends the display at once (q, and
+// the keys a reader acts on), and no other key does.
+TEST(PageArticle, HelpScreenNamesTheKeysThePromptTakes) {
   Site site;
   Shown shown = Display(site, Article(Numbered(3)), "hq");
   EXPECT_EQ(shown.key, '@');
-  Page help = {
-      "[CR]      Show one more line",
-      "[SP]      Show one more page",
-      "[n]       Show next unread article",
-      "[N]       Show next article",
-      "[=]       List titles of unread articles",
-      "[number]  Go to the numbered article",
-      "[-,p]     Go to the previous article",
-      "[f]       Followup to this article",
-      "[r]       Reply by mail to the author of this article",
-      "[u]       Unsubscribe to this newsgroup",
-      "[v]       Restart article in Verbose mode",
-      "[c]       Catch up (mark this newsgroup all read)",
-      "[q]       Quit this newsgroup",
-      "[x]       Restart article in ROT13 mode",
-      "",  // the line that was waiting; the next one brings the prompt
-  };
-  EXPECT_EQ(shown.pages, (std::vector<Page>{kHeaderPage, help, {}}));
+  ASSERT_EQ(shown.pages.size(), 3u);
+  Page help = shown.pages[1];
+  ASSERT_EQ(help.size(), 15u);
+  EXPECT_EQ(help.back(), "");  // the line that was waiting
+  help.pop_back();
+  EXPECT_EQ(help[0], "[CR]      Show one more line");
+  EXPECT_EQ(help[1], "[SP]      Show one more page");
+  std::string named;
+  for (const std::string& line : help) {
+    ASSERT_EQ(line[0], '[') << line;
+    std::string keys = line.substr(1, line.find(']') - 1);
+    EXPECT_EQ(line.find_first_not_of(' ', keys.size() + 2), 10u) << line;  // the texts start in one column
+    if (keys == "number") named += "123456789";
+    for (size_t at = 0; at < keys.size(); at += 2)
+      if (at + 1 == keys.size() || keys[at + 1] == ',') named += keys[at];
+  }
+  for (char key = '!'; key <= '~'; ++key) {
+    Shown one = Display(site, Article(Numbered(3)), std::string(1, key) + "q");
+    bool ended = one.pages.size() == 2;
+    EXPECT_EQ(ended, named.find(key) != std::string::npos) << key;
+    if (ended) EXPECT_EQ(one.key, key == 'q' ? '@' : key);
+  }
 }
 
 TEST(PageArticle, VerboseShowsIgnoredHeaders) {
