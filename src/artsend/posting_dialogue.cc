@@ -30,8 +30,10 @@ std::string AskGroup(std::string_view prompt) {
   return name;
 }
 
+// The group typed at a group prompt; "*" lists every group and is none.
 GroupEntry* KnownGroup(const std::string& name) {
-  GroupEntry* group = FindGroup(name);
+  if (name == "*") ListGroupNames();
+  GroupEntry* group = name == "*" ? nullptr : FindGroup(name);
   if (group == nullptr) ShowError(name + " is not a valid newsgroup.");
   return group;
 }
