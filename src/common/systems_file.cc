@@ -1,14 +1,13 @@
 #include "common/systems_file.h"
 
 #include "common/config.h"
+#include "common/fdlib.h"
 #include "common/paths.h"
 #include "common/text.h"
 
 std::string SystemsFilePath(std::string_view file_name) {
   return ToDosPath(config::LIBDIR + "|uucp|" + std::string(file_name));
 }
-
-bool IsSystemsComment(std::string_view line) { return line.empty() || line[0] == '#'; }
 
 std::string TakeSystemsField(std::string_view* rest) {
   size_t blank = rest->find(' ');
@@ -35,14 +34,34 @@ SystemsEntry ParseSystemsLine(std::string_view line) {
   return entry;
 }
 
-bool ReadSystemsEntry(platform::TextFile& file, SystemsEntry* entry) {
+
+SystemsFile::SystemsFile(std::string_view path) { FdAssign(file_, path); }
+
+SystemsFile::~SystemsFile() {
+  if (file_.mode != platform::FileMode::kClosed) platform::TextClose(file_);
+}
+
+int SystemsFile::TryOpen() { return platform::TextReset(file_); }
+
+bool SystemsFile::Open() { return FdReset(file_); }
+
+namespace {
+
+// True for a line that names no system: empty, or a comment.
+bool IsSystemsComment(std::string_view line) { return line.empty() || line[0] == '#'; }
+
+}  // namespace
+
+bool SystemsFile::Next(SystemsEntry* entry) {
   std::string line;
-  while (!platform::TextEof(file)) {
+  while (!platform::TextEof(file_)) {
     // Whole: a long chat script (a long password) is never cut.
-    platform::TextReadLine(file, &line, kWholeLine);
+    platform::TextReadLine(file_, &line, kWholeLine);
     if (IsSystemsComment(line)) continue;
     *entry = ParseSystemsLine(line);
     return true;
   }
   return false;
 }
+
+bool SystemsFile::Close() { return FdClose(file_); }

@@ -29,15 +29,34 @@ struct SystemsEntry {
 // name "L.sys", the queue tools "l.sys"; either finds the file.
 std::string SystemsFilePath(std::string_view file_name);
 
-// True for a line that names no system: empty, or a comment.
-bool IsSystemsComment(std::string_view line);
-
 // Takes the next field off *rest, as described above.
 std::string TakeSystemsField(std::string_view* rest);
 
 // The fields of a system line.
 SystemsEntry ParseSystemsLine(std::string_view line);
 
-// Reads the open systems file up to its next system line, passing over
-// comments and empty lines; false at the end of the file.
-bool ReadSystemsEntry(platform::TextFile& file, SystemsEntry* entry);
+// The systems file read from its first system line to its last: every
+// program that looks at the neighbours goes through it. What a file that is
+// not there or cannot be opened means is the caller's to say.
+class SystemsFile {
+ public:
+  explicit SystemsFile(std::string_view path);
+  ~SystemsFile();
+  SystemsFile(const SystemsFile&) = delete;
+  SystemsFile& operator=(const SystemsFile&) = delete;
+
+  const std::string& path() const { return file_.name; }
+
+  // Opens the file: 0, or the DOS error code (no line written).
+  int TryOpen();
+  // Opens the file; false after fdlib's "Opening" line.
+  bool Open();
+  // The next system line, passing over comments and empty lines; false at
+  // the end of the file.
+  bool Next(SystemsEntry* entry);
+  // Closes the file; false after fdlib's "Closing" line.
+  bool Close();
+
+ private:
+  platform::TextFile file_;
+};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "support/test_support.h"
 
 namespace {
@@ -61,13 +62,12 @@ TEST(SystemsFile, ReadsEverySystemLineWhateverTheLineEnds) {
                        end + "#beta Any DIRECT 9600" + end + "gamma Any DIRECT 9600 x y" + end +
                        "delta Never ACU 300 ATD2";  // no line end at the end
     dir.WriteFile("L.sys", text);
-    platform::TextFile file;
-    file.name = dir / "L.sys";
-    ASSERT_EQ(platform::TextReset(file), 0);
+    SystemsFile file(dir / "L.sys");
+    ASSERT_EQ(file.TryOpen(), 0);
     std::vector<std::string> names;
     SystemsEntry entry;
-    while (ReadSystemsEntry(file, &entry)) names.push_back(entry.name + "|" + entry.dial + "|" + entry.chat);
-    platform::TextClose(file);
+    while (file.Next(&entry)) names.push_back(entry.name + "|" + entry.dial + "|" + entry.chat);
+    EXPECT_TRUE(file.Close());
     EXPECT_EQ(names, (std::vector<std::string>{"alpha|ATDT1|ogin: a", "gamma|x|y", "delta||ATD2"}))
         << "line end " << static_cast<int>(end[0]) << " " << static_cast<int>(end[1]);
   }
@@ -79,15 +79,22 @@ TEST(SystemsFile, LongLinesAreReadWhole) {
   TempDir dir;
   std::string password(400, 'p');
   dir.WriteFile("L.sys", "ferret Any HAYES 19200 ATDT1 ogin: marmots ssword: " + password + "\ngnu Any DIRECT 9600 x\n");
-  platform::TextFile file;
-  file.name = dir / "L.sys";
-  ASSERT_EQ(platform::TextReset(file), 0);
+  SystemsFile file(dir / "L.sys");
+  ASSERT_TRUE(file.Open());
   SystemsEntry entry;
-  ASSERT_TRUE(ReadSystemsEntry(file, &entry));
+  ASSERT_TRUE(file.Next(&entry));
   EXPECT_EQ(entry.chat, "ogin: marmots ssword: " + password);
-  ASSERT_TRUE(ReadSystemsEntry(file, &entry));
+  ASSERT_TRUE(file.Next(&entry));
   EXPECT_EQ(entry.name, "gnu");
-  platform::TextClose(file);
+  EXPECT_FALSE(file.Next(&entry));
+}
+
+// A file that is not there is the caller's to report: its code, no line.
+TEST(SystemsFile, AMissingFileGivesItsCode) {
+  TempDir dir;
+  SystemsFile file(dir / "L.sys");
+  EXPECT_EQ(file.path(), dir / "L.sys");
+  EXPECT_EQ(file.TryOpen(), platform::kFileNotFound);
 }
 
 }  // namespace

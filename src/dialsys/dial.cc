@@ -4,7 +4,6 @@
 
 #include "common/config.h"
 #include "common/console.h"
-#include "common/fdlib.h"
 #include "common/paths.h"
 #include "common/text.h"
 #include "dialsys/chat.h"
@@ -195,24 +194,22 @@ bool CallSystem(std::string_view name_in, bool verbose) {
   platform::EnterKeyMode();
   NewLine();
   std::string name = LowerCase(name_in);
-  std::string path = SystemsFilePath("L.sys");
-  if (!FileExists(path)) {
-    ShowError("No L.sys file in \"" + path + "\"");
+  SystemsFile systems(SystemsFilePath("L.sys"));
+  if (!FileExists(systems.path())) {
+    ShowError("No L.sys file in \"" + systems.path() + "\"");
     return false;
   }
-  platform::TextFile file;
-  FdAssign(file, path);
-  if (!FdReset(file)) return false;
+  if (!systems.Open()) return false;
   Write("Pollsys: ");
   SystemsEntry entry;
   bool found = false;
-  while (ReadSystemsEntry(file, &entry)) {
+  while (systems.Next(&entry)) {
     if (entry.name == name) {
       found = true;
       break;
     }
   }
-  if (!FdClose(file)) return false;
+  if (!systems.Close()) return false;
   if (!found) {
     ShowError("No L.sys entry for \"" + name + "\"");
     return false;

@@ -29,3 +29,9 @@ void WriteJobRest(std::string_view requestor, int64_t size, uint16_t date, uint1
   ColorWrite(0, 0, kWhite, 0, JobDetails(requestor, size, date, time), kNothing);
   ColorWrite(0, 0, kLightCyan, 0, command, kLineEnd);
 }
+
+void WriteDeletingJob(std::string_view name) {
+  NewLine();
+  ColorWrite(0, 0, 0, 0, "Deleting Job " + std::string(name), kLineEnd);
+  NewLine();
+}

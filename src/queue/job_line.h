@@ -19,3 +19,6 @@ void WriteJobName(std::string_view name);
 // The rest of the line: the requestor and JobDetails in white, the command
 // in light cyan, and the line end.
 void WriteJobRest(std::string_view requestor, int64_t size, uint16_t date, uint16_t time, std::string_view command);
+
+// The line that opens a deletion, "Deleting Job <name>", between blank lines.
+void WriteDeletingJob(std::string_view name);

@@ -12,6 +12,9 @@
 #include <optional>
 
 #include "common/config.h"
+#include "queue/dos_queue.h"
+#include "queue/job_line.h"
+#include "queue/job_name.h"
 #include "support/joblist_site.h"
 
 namespace {
@@ -73,11 +76,44 @@ TEST(ParseJobDescriptionTest, TakesTheLastCommandAndRequestorLines) {
   }
 }
 
-TEST(JobNumberTest, FourLettersOrDigits) {
-  for (const char* good : {"0042", "A0b9", "zzzz"}) EXPECT_TRUE(IsJobNumber(good)) << good;
+TEST(JobNameTest, FourLettersOrDigitsAreAJobNumber) {
+  for (const char* good : {"0042", "A0b9", "zzzz"}) EXPECT_TRUE(JobName(good).IsNumber()) << good;
   for (const char* bad : {"", "ab", "004", "0042x", "../x", "a/b1", "00 2", "00\\2", "004.", "..00",
                           "00:2", "004\n", "\xe9" "004"})
-    EXPECT_FALSE(IsJobNumber(bad)) << bad;
+    EXPECT_FALSE(JobName(bad).IsNumber()) << bad;
+}
+
+// A job's name maps to its files and back, in both layouts.
+TEST(JobNameTest, MapsJobsToTheirFilesAndBack) {
+  JobName job("0A42");
+  EXPECT_EQ(job.DescriptionFile(), "A0A42.B");
+  EXPECT_EQ(job.TaylorCommandFile(), "C.0A42");
+  // Spool names map to lower case: the job's own files are "a0a42." and a
+  // kind letter, nothing else.
+  for (const char* own : {"a0a42.d", "a0a42.x", "a0a42.c"}) EXPECT_TRUE(job.OwnsFile(own)) << own;
+  for (const char* other : {"A0A42.D", "a0a43.d", "b0a42.d", "a0a42.dd", "a0a42", "a0a42d", "xa0a42.d"})
+    EXPECT_FALSE(job.OwnsFile(other)) << other;
+  EXPECT_FALSE(JobName("NPKgBlWAAFzb").OwnsFile("anpkg.d"));
+
+  struct Case {
+    const char* command_file;
+    const char* number;
+    const char* data;
+    const char* description;
+  } cases[] = {
+      {"a0042.C", "0042", "a0042.D", "a0042.B"},
+      {"A0042.c", "0042", "A0042.d", "A0042.b"},  // the kind letter's case decides
+      {"x12ab.C", "12ab", "x12ab.D", "x12ab.B"},
+      {"ab.C", "ab", "ab.C.D", "ab.C.B"},          // short: what there is
+      {"a0042", "0042", "a0042.D", "a0042.B"},     // no kind letter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command_file);
+    EXPECT_EQ(JobNumberOf(c.command_file), c.number);
+    EXPECT_EQ(CompanionName(c.command_file, 'D'), c.data);
+    EXPECT_EQ(CompanionName(c.command_file, 'B'), c.description);
+  }
+  EXPECT_EQ(TaylorJobOf("C.NPKgBlWAAFzb"), "NPKgBlWAAFzb");
 }
 
 TEST(SpoolFilePathTest, MapsSpoolNamesIntoTheirQueueDirectory) {
@@ -118,8 +154,8 @@ TEST(SpoolFilePathTest, MapsSpoolNamesIntoTheirQueueDirectory) {
 }
 
 TEST(QueueFileNameTest, RefusesWhatCouldLeaveTheDirectory) {
-  for (const char* good : {"a0042", "D.foobarA0042", "a.b.c", "x-y_z~"}) EXPECT_TRUE(IsQueueFileName(good)) << good;
-  for (const char* bad : {"..", "a..b", "a/b", "a\\b", "c:x", "a*", "a?", "a\tb", "a\x7f"})
+  for (const char* good : {"a0042", "D.foobarA0042", "a.b.c", "x-y_z~", ".x"}) EXPECT_TRUE(IsQueueFileName(good)) << good;
+  for (const char* bad : {"", ".", "..", "a..b", "a/b", "a\\b", "c:x", "a*", "a?", "a\tb", "a\x7f"})
     EXPECT_FALSE(IsQueueFileName(bad)) << bad;
 }
 

@@ -4,20 +4,15 @@
 #include "common/console.h"
 #include "common/fdlib.h"
 #include "common/paths.h"
-#include "common/systems_file.h"
 #include "common/text.h"
 #include "platform/delete_below.h"
 #include "platform/dos_error.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
 
-std::string NeighbourName(std::string_view systems_name) { return Cut(systems_name, 8); }
-
 std::string QueuePath(std::string_view system, std::string_view name) {
   return ToDosPath(config::SPOOL + "|uucp|" + Cut(system, 7) + "|" + std::string(name));
 }
-
-std::string QueueSystemsFilePath() { return SystemsFilePath("l.sys"); }
 
 std::string QueueFolder() { return ToDosPath(config::SPOOL + "|uucp"); }
 
@@ -29,12 +24,16 @@ bool QueueFolderThere() {
   return false;
 }
 
+namespace {
+
 bool MayDeleteQueueFile(const std::string& path) {
   int code = platform::CheckFileBelow(QueueFolder(), path);
   if (code == platform::kOk || code == platform::kFileNotFound || code == platform::kPathNotFound) return true;
   ShowError("Not in queue: " + path);
   return false;
 }
+
+}  // namespace
 
 bool MayDeleteQueueFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : paths)
@@ -52,15 +51,6 @@ void DeleteQueueFile(const std::string& path) {
   int code = platform::DeleteFileBelow(QueueFolder(), path);
   if (code != platform::kOk && code != platform::kFileNotFound && code != platform::kPathNotFound)
     platform::RunError(code, path);
-}
-
-bool IsQueueFileName(std::string_view name) {
-  if (name.find("..") != std::string_view::npos) return false;
-  for (char c : name) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127 || c == '/' || c == '\\' || c == '|' || c == ':' || c == '*' || c == '?') return false;
-  }
-  return true;
 }
 
 bool ReportSearchError(std::string_view system, int code) {

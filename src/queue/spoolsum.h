@@ -9,12 +9,3 @@ std::string CountColumn(int count, const char* singular, const char* plural);
 
 // Writes the summary for every neighbour of L.sys.
 void SpoolSummary();
-
-// The numbers of command files (*.C) and execute files (*.X) in a system's
-// queue directory, found in one pass over it.
-struct QueueCounts {
-  int commands = 0;
-  int executes = 0;
-  int error = 0;  // the search's error when the directory could not be read (then no counts)
-};
-QueueCounts CountQueueFiles(const std::string& system);

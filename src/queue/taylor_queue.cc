@@ -170,14 +170,14 @@ void ReadJob(const platform::Folder& commands, const platform::Folder& data, con
 // The names of a Taylor folder's files that start with prefix ("C.", "X."),
 // or false after fdlib's line when the folder cannot be read. A folder that
 // is not there holds none.
-bool NamesWith(const TaylorSpool& spool, std::string_view system, std::string_view sub, std::string_view prefix,
+bool NamesWith(const TaylorQueueLayout& spool, std::string_view system, std::string_view sub, std::string_view prefix,
                std::vector<std::string>* names, platform::Folder* folder) {
   names->clear();
   int code = spool.OpenSub(system, sub, folder);
   if (code == platform::kOk && !platform::NamesIn(*folder, "", names)) code = platform::kAccessDenied;
   if (code != platform::kOk) {
     if (code == platform::kPathNotFound) return true;
-    FdReport(static_cast<int16_t>(code), TaylorSpool::Path(system, sub), kOpening);
+    FdReport(static_cast<int16_t>(code), TaylorQueueLayout::Path(system, sub), kOpening);
     return false;
   }
   names->erase(std::remove_if(names->begin(), names->end(),
@@ -233,91 +233,87 @@ std::string TaylorDataFolder(std::string_view temp) {
   return temp[2] == 'X' ? "D.X" : "D.";
 }
 
-bool IsTaylorName(std::string_view name) { return !name.empty() && name != "." && IsQueueFileName(name); }
+TaylorQueueLayout::TaylorQueueLayout() { platform::OpenFolder(QueueFolder(), &uucp_); }
 
-TaylorSpool::TaylorSpool() { platform::OpenFolder(QueueFolder(), &uucp_); }
-
-bool TaylorSpool::Holds(std::string_view system) const {
-  return IsTaylorName(system) && platform::DirectoryIn(uucp_, std::string(system) + "/C.");
+bool TaylorQueueLayout::Holds(std::string_view system) const {
+  return IsQueueFileName(system) && platform::DirectoryIn(uucp_, std::string(system) + "/C.");
 }
 
-int TaylorSpool::OpenSub(std::string_view system, std::string_view sub, platform::Folder* folder) const {
-  if (!IsTaylorName(system)) return platform::kPathNotFound;
+int TaylorQueueLayout::OpenSub(std::string_view system, std::string_view sub, platform::Folder* folder) const {
+  if (!IsQueueFileName(system)) return platform::kPathNotFound;
   return platform::OpenFolderIn(uucp_, std::string(system) + "/" + std::string(sub), folder);
 }
 
-std::string TaylorSpool::Path(std::string_view system, std::string_view sub, std::string_view name) {
+std::string TaylorQueueLayout::Path(std::string_view system, std::string_view sub, std::string_view name) {
   std::string path = QueueFolder() + "/" + std::string(system) + "/" + std::string(sub);
   if (!name.empty()) path += "/" + std::string(name);
   return path;
 }
 
-TaylorCounts CountTaylorFiles(const TaylorSpool& spool, std::string_view system) {
-  TaylorCounts counts;
+std::string TaylorQueueLayout::NeighbourName(std::string_view systems_name) const { return std::string(systems_name); }
+
+QueueCounts TaylorQueueLayout::Count(const std::string& neighbour) {
+  QueueCounts counts;
   std::vector<std::string> names;
   platform::Folder folder;
-  if (NamesWith(spool, system, "C.", "C.", &names, &folder)) counts.commands = static_cast<int>(names.size());
-  if (NamesWith(spool, system, "X.", "X.", &names, &folder)) counts.executes = static_cast<int>(names.size());
+  if (NamesWith(*this, neighbour, "C.", "C.", &names, &folder)) counts.commands = static_cast<int>(names.size());
+  if (NamesWith(*this, neighbour, "X.", "X.", &names, &folder)) counts.executes = static_cast<int>(names.size());
   return counts;
 }
 
-void ListTaylorJobs(const TaylorSpool& spool, const std::string& system) {
+void TaylorQueueLayout::List(const std::string& neighbour) {
   std::vector<std::string> names;
   platform::Folder commands, data, execute_data;
-  if (!NamesWith(spool, system, "C.", "C.", &names, &commands) || names.empty()) return;
+  if (!NamesWith(*this, neighbour, "C.", "C.", &names, &commands) || names.empty()) return;
   // Grade letter, then sequence: the order uucico takes them in.
   std::sort(names.begin(), names.end());
-  spool.OpenSub(system, "D.", &data);
-  spool.OpenSub(system, "D.X", &execute_data);
+  OpenSub(neighbour, "D.", &data);
+  OpenSub(neighbour, "D.X", &execute_data);
   std::vector<TaylorJob> jobs(names.size());
   ShareWork(names.size(), 256, [&](size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) ReadJob(commands, data, execute_data, names[i], system, &jobs[i]);
+    for (size_t i = from; i < to; ++i) ReadJob(commands, data, execute_data, names[i], neighbour, &jobs[i]);
   });
-  ColorWrite(0, 0, kYellow, 0, system + ":", kLineEnd);
+  ColorWrite(0, 0, kYellow, 0, neighbour + ":", kLineEnd);
   for (size_t i = 0; i < names.size(); ++i) {
     const TaylorJob& job = jobs[i];
     if (job.gone) continue;
-    WriteJobName(std::string_view(names[i]).substr(2));
+    WriteJobName(TaylorJobOf(names[i]));
     WriteJobRest(job.user, job.size, job.date, job.time, job.command);
   }
 }
 
-TaylorSearch FindTaylorJob(const TaylorSpool& spool, std::string_view job) {
-  TaylorSearch search;
-  std::string path = QueueSystemsFilePath();
-  if (!FileExists(path)) return search;
-  platform::TextFile lsys;
-  FdAssign(lsys, path);
-  if (!FdReset(lsys)) return search;
-  std::unordered_set<std::string> seen;
-  SystemsEntry entry;
+bool TaylorQueueLayout::Find(const std::string& system, const JobName& job) {
+  if (!job.IsTaylorJob()) return false;
+  platform::Folder commands;
+  if (OpenSub(system, "C.", &commands) != platform::kOk) return false;
   std::string text;
   platform::FileStamp stamp;
-  while (ReadSystemsEntry(lsys, &entry)) {
-    if (!seen.insert(entry.name).second || !spool.Holds(entry.name)) continue;
+  int code = platform::ReadFileInFolder(commands, job.TaylorCommandFile(), 0, &text, &stamp);
+  return code != platform::kFileNotFound && code != platform::kPathNotFound;
+}
+
+TaylorSearch FindTaylorJob(TaylorQueueLayout& layout, const JobName& job) {
+  TaylorSearch search;
+  SystemsFile systems(SystemsFilePath(kQueueSystemsFile));
+  if (!FileExists(systems.path()) || !systems.Open()) return search;
+  std::unordered_set<std::string> seen;
+  SystemsEntry entry;
+  while (systems.Next(&entry)) {
+    if (!seen.insert(entry.name).second || !layout.Holds(entry.name)) continue;
     ++search.taylor_systems;
-    if (!IsTaylorName(job)) continue;
-    platform::Folder commands;
-    if (spool.OpenSub(entry.name, "C.", &commands) != platform::kOk) continue;
-    // Anything of that name counts, a link too (its deletion is refused).
-    int code = platform::ReadFileInFolder(commands, "C." + std::string(job), 0, &text, &stamp);
-    if (code == platform::kFileNotFound || code == platform::kPathNotFound) continue;
-    if (search.matches++ == 0) search.system = entry.name;
+    if (layout.Find(entry.name, job) && search.matches++ == 0) search.system = entry.name;
   }
-  FdClose(lsys);
+  systems.Close();
   return search;
 }
 
-void DeleteTaylorJob(const TaylorSpool& spool, const std::string& system, std::string_view job) {
-  NewLine();
-  ColorWrite(0, 0, 0, 0, "Deleting Job " + std::string(job), kLineEnd);
-  NewLine();
-  std::string name = "C." + std::string(job);
-  std::string command_path = TaylorSpool::Path(system, "C.", name);
+void TaylorQueueLayout::Delete(const std::string& system, const JobName& job) {
+  std::string name = job.TaylorCommandFile();
+  std::string command_path = Path(system, "C.", name);
   platform::Folder commands;
   std::string text;
   platform::FileStamp stamp;
-  int code = spool.OpenSub(system, "C.", &commands);
+  int code = OpenSub(system, "C.", &commands);
   if (code == platform::kOk) code = platform::ReadFileInFolder(commands, name, kMaxCommandFile, &text, &stamp);
   if (code != platform::kOk) {
     FdReport(static_cast<int16_t>(code), command_path, kOpening);
@@ -337,10 +333,10 @@ void DeleteTaylorJob(const TaylorSpool& spool, const std::string& system, std::s
     if (line.kind != 'S' && line.kind != 'E') return;
     std::string sub = TaylorDataFolder(line.temp);
     if (sub.empty()) {
-      ShowError("Not a data file of job " + std::string(job) + ": " + Cut(line.temp, 55));
+      ShowError("Not a data file of job " + job.text() + ": " + Cut(line.temp, 55));
       return;
     }
-    std::string path = TaylorSpool::Path(system, sub, line.temp);
+    std::string path = Path(system, sub, line.temp);
     if (named.insert(path).second) data_files.push_back(path);
   });
   std::vector<std::string> all = data_files;

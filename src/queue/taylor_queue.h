@@ -17,6 +17,8 @@
 #include <string_view>
 
 #include "platform/folder.h"
+#include "queue/job_name.h"
+#include "queue/queue_layout.h"
 
 // One line of a command file: "S from to user -options temp mode [notify
 // [size]]" sends a file, "E" the same plus notify, size and a command line
@@ -43,19 +45,34 @@ std::string TaylorCommandText(const TaylorLine& line, std::string_view system);
 // of its folder.
 std::string TaylorDataFolder(std::string_view temp);
 
-// True for a name that may stand for a system's folder or a job: one file
-// name that cannot lead out of its folder.
-bool IsTaylorName(std::string_view name);
-
-// The queue folder (SPOOL/uucp), held open while the neighbours of L.sys
-// are looked at.
-class TaylorSpool {
+// Taylor's layout for the neighbours whose queue is in it; the queue folder
+// (SPOOL/uucp) is held open while the neighbours of L.sys are looked at.
+class TaylorQueueLayout : public QueueLayout {
  public:
-  TaylorSpool();
+  TaylorQueueLayout();
 
   // True when the neighbour's queue is in Taylor's layout: a folder named by
   // its whole name that holds "C./".
   bool Holds(std::string_view system) const;
+
+  // The whole L.sys name.
+  std::string NeighbourName(std::string_view systems_name) const override;
+  // The files in "C./" and in "X./" (as uustat -q counts them). A folder
+  // that cannot be read is reported in fdlib's line and counts nothing; the
+  // other still counts, so the neighbour is never unread as a whole.
+  QueueCounts Count(const std::string& neighbour) override;
+  // One line per command file in the order of their names (the order
+  // uucico sends them in).
+  void List(const std::string& neighbour) override;
+  // Anything by the job's command file's name in the neighbour's "C./", a
+  // link too (its deletion is refused).
+  bool Find(const std::string& system, const JobName& job) override;
+  // The data files the job's S and E lines name in "D./" (or "D.X/"), then
+  // its command file, and nothing else. A data-file name that could lead
+  // out of its folder is reported and left alone; a file reached through a
+  // link, not a regular file or one this user may not delete stops the
+  // deletion before anything goes.
+  void Delete(const std::string& system, const JobName& job) override;
 
   // Opens a folder of a system's Taylor folder ("C.", "D.", "D.X", "X.")
   // without following a symbolic link; 0 or a DOS error number.
@@ -69,32 +86,10 @@ class TaylorSpool {
   platform::Folder uucp_;
 };
 
-// The numbers of command files ("C.*" in "C./") and execute files ("X.*" in
-// "X./") of a system in Taylor's layout. A folder that cannot be read is
-// reported in fdlib's line and counts nothing.
-struct TaylorCounts {
-  int commands = 0;
-  int executes = 0;
-};
-TaylorCounts CountTaylorFiles(const TaylorSpool& spool, std::string_view system);
-
-// Lists the jobs of a system in Taylor's layout, one line per command file
-// in the order of their names (the order uucico sends them in), under the
-// system's name; nothing when there is none.
-void ListTaylorJobs(const TaylorSpool& spool, const std::string& system);
-
 // What a search of the neighbours of L.sys for a Taylor job found.
 struct TaylorSearch {
   int taylor_systems = 0;  // neighbours whose queue is in Taylor's layout
   int matches = 0;         // of them, those that hold the job
   std::string system;      // the first of those
 };
-TaylorSearch FindTaylorJob(const TaylorSpool& spool, std::string_view job);
-
-// Deletes a Taylor job of a system: the data files its S and E lines name in
-// "D./" (or "D.X/"), then its command file, and nothing else. Writes the
-// "Deleting Job " lines first; a data-file name that could lead out of its
-// folder is reported and left alone; a file reached through a link, not a
-// regular file or one this user may not delete stops the deletion before
-// anything goes.
-void DeleteTaylorJob(const TaylorSpool& spool, const std::string& system, std::string_view job);
+TaylorSearch FindTaylorJob(TaylorQueueLayout& layout, const JobName& job);

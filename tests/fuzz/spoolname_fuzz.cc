@@ -5,7 +5,7 @@
 
 #include "common/config.h"
 #include "fuzz_support.h"
-#include "queue/joblist.h"
+#include "queue/dos_queue.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
