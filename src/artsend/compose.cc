@@ -24,21 +24,21 @@ std::string FollowUpSubject(std::string_view subject) {
 int BuildHeaderBlock(const GroupEntry& group, std::string_view subject) {
   std::string lines[] = {
       "Path: " + ExpandTemplate("%H!%L"),
-      "From: " + ExpandTemplate(config::NEWSFROM),
+      "From: " + ExpandTemplate(Cfg().NEWSFROM),
       "Newsgroups: " + std::string(group.Name()),
       "Subject: " + std::string(subject),
       "Keywords: ",
-      "Message-ID: <" + NextSequence() + "@" + config::SYSNAME + ">",
+      "Message-ID: <" + NextSequence() + "@" + Cfg().SYSNAME + ">",
       "Date: " + DateLine(),
       "Sender: ",
       std::string("News-Software: ") + kProductName,
-      "Reply-To: " + ExpandTemplate(config::MAILFROM),
+      "Reply-To: " + ExpandTemplate(Cfg().MAILFROM),
       "Followup-To: " + std::string(group.Name()),
       "Distribution: " + std::string(group.Distribution()),
   };
   int n = 0;
   for (const std::string& line : lines) StoreLine(++n, line);
-  if (!config::ORGANIZATION.empty()) StoreLine(++n, "Organization: " + config::ORGANIZATION);
+  if (!Cfg().ORGANIZATION.empty()) StoreLine(++n, "Organization: " + Cfg().ORGANIZATION);
   StoreLine(++n, "");
   return n;
 }
@@ -48,7 +48,7 @@ bool ComposeArticle(const GroupEntry& group, std::string_view answered_path) {
   std::string temp_path = TempArticlePath();
   NewLine();
   if (TurnAwayModerated(group)) return false;
-  bool line_editor = config::ENAME.empty() || config::ENAME == "LINE";
+  bool line_editor = Cfg().ENAME.empty() || Cfg().ENAME == "LINE";
   if (!line_editor && !platform::InputIsTerminal()) {
     // An editor takes its keys from the terminal; keys from a pipe or a
     // file can drive the line editor only.

@@ -7,7 +7,7 @@
 int RunExternalEditor(std::string_view file, int* status) {
   *status = 0;
   // The editor knows nothing of drive letters: it gets the file's host path.
-  return platform::ExecProgramArgs(config::EPATH, {platform::ExistingHostPath(file)}, status);
+  return platform::ExecProgramArgs(Cfg().EPATH, {platform::ExistingHostPath(file)}, status);
 }
 
 std::string EditorErrorText(int code) {

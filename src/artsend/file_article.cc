@@ -43,7 +43,7 @@ void ShowGroupFiling(const GroupFiling& filing, std::string_view origin, Posting
 Posting PostArticle(std::string_view temp_path, std::string_view origin, EntryMode mode) {
   Posting posting;
   FilingOptions options;
-  if (origin == config::LOGNAME && ArticleSignature(mode, false) == SignatureSource::kFiling)
+  if (origin == Cfg().LOGNAME && ArticleSignature(mode, false) == SignatureSource::kFiling)
     options.signature_path = SignaturePath();
   posting.filing = FileArticle(temp_path, options,
                                [&](const GroupFiling& filing) { ShowGroupFiling(filing, origin, &posting); });

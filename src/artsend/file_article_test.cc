@@ -4,6 +4,7 @@
 
 #include "news/active.h"
 #include "news/header_table.h"
+#include "support/config_values.h"
 #include "support/news_site.h"
 
 namespace {
@@ -27,10 +28,10 @@ class FilingSite : public Site {
     WriteFile("spool/uucp/tmp/posttemp", Article(newsgroups, body));
     EXPECT_TRUE(ReadHeaderSettings());
     EXPECT_TRUE(ReadActive());
-    config::AUTOSIG = true;
-    config::SIGDIR = root() + "/sig";
+    SetConfig(&Config::AUTOSIG, true);
+    SetConfig(&Config::SIGDIR, root() + "/sig");
   }
-  ~FilingSite() { config::AUTOSIG = true; }
+  ~FilingSite() { SetConfig(&Config::AUTOSIG, true); }
 
   static std::string Article(const std::string& newsgroups, const std::string& body) {
     return "Path: marmot!joe\nFrom: joe@marmot (Joe Sample)\nNewsgroups: " + newsgroups +
@@ -62,7 +63,7 @@ std::string Stored(const std::string& newsgroups) {
 // dot, which stays a dot.
 TEST(PostArticle, OneGroup) {
   FilingSite site("comp.sys.ibm");
-  ASSERT_NE(config::NEWS.find('.'), std::string::npos);
+  ASSERT_NE(Cfg().NEWS.find('.'), std::string::npos);
   CapturedScreen console;
   EXPECT_EQ(site.Post("marmot", EntryMode::kLineEditor), "Posted: comp.sys.ibm #42");
   EXPECT_EQ(console.Text(), "");
@@ -285,7 +286,7 @@ TEST(PostArticle, EmptyListedHeadersAreDropped) {
 TEST(PostArticle, ABodyLinePastOneMebibyteIsStoredWhole) {
   std::string line((3 << 20) / 2, 'x');
   FilingSite site("misc.test", line + "\nlast\n");
-  config::AUTOSIG = false;
+  SetConfig(&Config::AUTOSIG, false);
   CapturedScreen console;
   EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), "Posted: misc.test #4");
   std::string stored = site.ReadFile("news/misc/test/4");
@@ -312,7 +313,7 @@ TEST(PostArticle, SignatureOnlyWhenFilingAddsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + c.origin + (c.autosig ? " on" : " off"));
     FilingSite site("comp.sys.ibm,misc.test");
-    config::AUTOSIG = c.autosig;
+    SetConfig(&Config::AUTOSIG, c.autosig);
     if (c.sig_file) site.WriteFile("sig/joe", "Joe Sample\n  marmot\n");
     CapturedScreen console;
     site.Post(c.origin, c.mode);

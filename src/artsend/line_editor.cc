@@ -36,10 +36,6 @@ int body_end = 0;             // the last body line of the latest entry (before 
 bool signature_wanted = true;  // no ".ns" given
 int lines_in_use = -1;         // while entry runs: the buffer lines in use; -1 otherwise
 
-// Text that the next input line starts with: the word a wrap carried over,
-// or the line that moving back returns to.
-std::string carry_over;
-
 void Echo(std::string_view text) { ColorWrite(0, 0, InputColour, 0, text, kNothing); }
 
 void Rub(size_t count) {
@@ -58,7 +54,7 @@ void WaitForEsc() {
 // The line has reached the wrap column: what follows its last blank goes to
 // the next line; a line without a blank keeps what fits in 75 columns and a
 // hyphen. Whole characters move, so no character is ever split.
-std::string Wrap(LineInput& input) {
+std::string Wrap(LineInput& input, std::string* carry_over) {
   input.ToEnd();
   const std::vector<std::string>& chars = input.Chars();
   size_t keep = chars.size();
@@ -76,7 +72,7 @@ std::string Wrap(LineInput& input) {
     while (keep < chars.size() && columns + static_cast<size_t>(input.Width(keep)) <= kWrapColumn)
       columns += static_cast<size_t>(input.Width(keep++));
   }
-  carry_over = input.TakeLast(chars.size() - keep);
+  *carry_over = input.TakeLast(chars.size() - keep);
   std::string line = input.Text();
   if (!blank) {
     line += '-';
@@ -111,7 +107,7 @@ void PrintBuffer(int last) {
 // it left, at most m lines. Sets *again when the user wants the editor once
 // more on a message that filled the buffer.
 void EditorEscape(int m, int* last, bool* again) {
-  if (!FileExists(config::EPATH)) {
+  if (!FileExists(Cfg().EPATH)) {
     ShowRecoveredError("No editor defined. Continue message...");
     return;
   }
@@ -190,17 +186,14 @@ void AddSignature(int m, int* last) {
 }  // namespace
 
 void StartLineEditor() {
-  StartupNote("Startup: <getmsg> Initialization");
   InputColour = kLightCyan;
 }
 
-void ClearCarryOverForTest() { carry_over.clear(); }
-
-std::string EditLine() {
+std::string EditLine(std::string* carry_over) {
   LineInput input(kMessageLineCapacity, EchoIn(InputColour));
-  if (!carry_over.empty()) {
-    std::string start = carry_over;
-    carry_over.clear();
+  if (!carry_over->empty()) {
+    std::string start;
+    start.swap(*carry_over);
     input.Start(start);
   }
   for (;;) {
@@ -225,7 +218,7 @@ std::string EditLine() {
     }
     // A key that adds text and brings the line to the wrap column or past
     // it (a Tab or a wide character can jump over it) wraps the line.
-    if (added && input.Columns() >= kWrapColumn) return Wrap(input);
+    if (added && input.Columns() >= kWrapColumn) return Wrap(input, carry_over);
   }
 }
 
@@ -239,7 +232,9 @@ int RunEntry(int first, int maximum, int start_last) {
   MenuLine("<<< [^D/.s/.] on a new line to end message, [^A/.a] to abort >>>");
   NewLine();
   ClearLines(std::max(first, start_last) + 1, m);
-  carry_over.clear();
+  // Text that the next input line starts with: the word a wrap carried
+  // over, or the line that moving back returns to.
+  std::string carry_over;
   bool escape_again = false;
   int last = start_last;  // lines in use; the line being entered is last + 1
   int previous = 0;
@@ -261,7 +256,7 @@ int RunEntry(int first, int maximum, int start_last) {
       input = "~v";
       escape_again = false;
     } else {
-      input = EditLine();
+      input = EditLine(&carry_over);
     }
     if (input == ".b") {
       if (line > 1) {

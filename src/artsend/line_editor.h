@@ -21,7 +21,10 @@ void StartLineEditor();
 // ".b" for Ctrl-A, Ctrl-D and Backspace at the start of a line. A line that
 // reaches column 75 ends by itself: the word it ends in (or, without a
 // blank, all past column 75 after a hyphen) starts the next line.
-std::string EditLine();
+// carry_over is the text the line starts with (the word a wrap carried over,
+// or the line that moving back returns to); the line takes it, and a wrap
+// leaves the carried word there for the next line.
+std::string EditLine(std::string* carry_over);
 
 // Takes the message into the buffer after its first lines (the header
 // block), keeping five lines of maximum free for the signature. Returns the
@@ -41,5 +44,3 @@ int LastBodyLine();
 // stored so far); -1 when no entry runs.
 int LinesInUseDuringEntry();
 
-// Empties the carry-over (for tests, between runs of EditLine).
-void ClearCarryOverForTest();

@@ -9,8 +9,10 @@
 
 #include "artsend/message_buffer.h"
 #include "common/config.h"
-#include "support/news_site.h"
+#include "fakes/platform_fakes.h"
 #include "platform/keyboard.h"
+#include "support/config_values.h"
+#include "support/news_site.h"
 
 namespace {
 
@@ -34,9 +36,8 @@ class LineEditorTest : public ::testing::Test {
   void SetUp() override {
     site_.MakeDir("spool/uucp/tmp");
     site_.WriteFile("sig/joe", "Joe Sample\r\njoe@marmot\r\n");
-    config::SIGDIR = site_.root() + "/sig";
-    config::EPATH = "";
-    ClearCarryOverForTest();
+    SetConfig(&Config::SIGDIR, site_.root() + "/sig");
+    SetConfig(&Config::EPATH, "");
     for (int i = 1; i <= kMessageLines; ++i) StoreLine(i, "old");
     StoreLine(1, "H1");
     StoreLine(2, "");
@@ -46,7 +47,7 @@ class LineEditorTest : public ::testing::Test {
   // use afterwards (or none after an abort), the screen in plain text.
   int Enter(const std::string& keys, std::string* screen = nullptr, int first = 2) {
     CapturedScreen console;
-    platform::FeedKeysForTest(keys);
+    fakes::FeedKeys(keys);
     int count = EnterMessage(first, 200);
     if (screen) *screen = console.Text();
     return count;
@@ -63,7 +64,7 @@ class LineEditorTest : public ::testing::Test {
   void Editor(const std::string& body) {
     site_.WriteFile("editor.sh", "#!/bin/sh\n" + body);
     chmod((site_ / "editor.sh").c_str(), 0755);
-    config::EPATH = site_ / "editor.sh";
+    SetConfig(&Config::EPATH, site_ / "editor.sh");
     if (!terminal_) terminal_ = std::make_unique<testsupport::TerminalStdin>();
   }
 
@@ -253,7 +254,7 @@ TEST_F(LineEditorTest, EditorEscapeHandsTheBufferOverAndTakesItBack) {
 
   // An editor that is not there: the message goes on.
   SetUp();
-  config::EPATH = site_ / "no-editor";
+  SetConfig(&Config::EPATH, site_ / "no-editor");
   ASSERT_EQ(Enter("body\n~V\nmore\n.ns\n.s\n", &screen), 4);
   EXPECT_NE(screen.find("~V\nError: No editor defined. Continue message...\nmore"), std::string::npos) << screen;
 

@@ -8,6 +8,7 @@
 #include "artsend/moderation.h"
 #include "artsend/signature.h"
 #include "artsend/temp_file.h"
+#include "support/config_values.h"
 #include "support/news_site.h"
 
 namespace {
@@ -43,12 +44,12 @@ TEST(TempArticlePath, RamdiskLetterOrTheSpoolsTmpFolder) {
   };
   Site site;
   for (const Case& c : cases) {
-    config::RAMDISK = c.ramdisk;
+    SetConfig(&Config::RAMDISK, c.ramdisk);
     std::string expected = c.path;
     if (expected[0] == '@') expected = site.root() + expected.substr(1);
     EXPECT_EQ(TempArticlePath(), expected) << c.ramdisk;
   }
-  config::RAMDISK = ' ';
+  SetConfig(&Config::RAMDISK, ' ');
   EXPECT_EQ(EditTempPath(), site.root() + "/spool/uucp/tmp/edittmp");
 }
 
@@ -142,11 +143,11 @@ TEST(ArticleSignature, OneSourceAtMost) {
       {EntryMode::kExternalEditor, false, false, SignatureSource::kNone},
   };
   for (const Case& c : cases) {
-    config::AUTOSIG = c.autosig;
+    SetConfig(&Config::AUTOSIG, c.autosig);
     EXPECT_EQ(ArticleSignature(c.mode, c.no_signature), c.source)
         << static_cast<int>(c.mode) << c.autosig << c.no_signature;
   }
-  config::AUTOSIG = true;
+  SetConfig(&Config::AUTOSIG, true);
 }
 
 TEST(TurnAwayModerated, OnlyTheExactMarkMod) {

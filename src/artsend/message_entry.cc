@@ -170,7 +170,7 @@ bool WriteQuotation(platform::TextFile& out, std::string_view answered_path) {
   platform::TextFile in;
   FdAssign(in, answered_path);
   if (!FdReset(in)) return false;
-  platform::TextWriteLine(out, ExpandTemplate(config::ATTRIBUTION));
+  platform::TextWriteLine(out, ExpandTemplate(Cfg().ATTRIBUTION));
   bool in_body = false;
   while (!platform::TextEof(in)) {
     std::string line;
@@ -228,7 +228,7 @@ bool EnterAndSend(int header_lines, std::string answered_path, bool line_editor,
   Posting posting;
   std::string status;
   if (PrepareForFiling(temp_path, references, mode)) {
-    posting = PostArticle(temp_path, config::LOGNAME, mode);
+    posting = PostArticle(temp_path, Cfg().LOGNAME, mode);
     status = PostingStatus(posting, temp_path);
   }
   if (posting.Stored()) {

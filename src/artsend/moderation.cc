@@ -5,7 +5,7 @@
 #include "common/console.h"
 #include "common/paths.h"
 
-std::string ModerationNoticePath() { return ToDosPath(config::LIBDIR + "|news|modrecdg"); }
+std::string ModerationNoticePath() { return ToDosPath(Cfg().LIBDIR + "|news|modrecdg"); }
 
 void ShowModerationNotice() {
   std::string notice = ModerationNoticePath();

@@ -6,7 +6,7 @@
 #include "artsend/line_editor.h"
 #include "common/config.h"
 #include "common/console.h"
-#include "common/fdlib.h"
+#include "common/startup.h"
 #include "common/paths.h"
 #include "common/text.h"
 #include "news/active.h"
@@ -80,16 +80,8 @@ bool FollowUp() {
 }  // namespace
 
 void StartArtsend(int argc, char** argv) {
-  platform::StartPlatform(argc, argv);
-  StartConsole();
-  StartFdlib();
-  StartFileLocation();
-  StartPaths();
-  LoadConfiguration();
+  StartProgram(argc, argv);
   LoadHeaderSettings();
-  StartupNote("Startup: |termlib| Initialization");
-  StartupNote("Startup: |access| Initialization");
-  StartupNote("Startup: |usertyp| Initialization");
   StartNews();
   StartLineEditor();
 }

@@ -6,7 +6,7 @@
 SignatureSource ArticleSignature(EntryMode mode, bool no_signature) {
   if (mode == EntryMode::kLineEditor)
     return no_signature ? SignatureSource::kNone : SignatureSource::kLineEditorBlock;
-  return config::AUTOSIG ? SignatureSource::kFiling : SignatureSource::kNone;
+  return Cfg().AUTOSIG ? SignatureSource::kFiling : SignatureSource::kNone;
 }
 
-std::string SignaturePath() { return ToDosPath(config::SIGDIR + "|" + config::USER); }
+std::string SignaturePath() { return ToDosPath(Cfg().SIGDIR + "|" + Cfg().USER); }

@@ -5,12 +5,12 @@
 #include "common/paths.h"
 
 std::string TempArticlePath() {
-  char drive = config::RAMDISK;
+  char drive = Cfg().RAMDISK;
   if (drive >= 'A' && drive <= 'Z') return std::string(1, drive) + ":posttemp";
-  return ToDosPath(config::SPOOL + "|uucp|tmp|posttemp");
+  return ToDosPath(Cfg().SPOOL + "|uucp|tmp|posttemp");
 }
 
-std::string EditTempPath() { return ToDosPath(config::SPOOL + "|uucp|tmp|edittmp"); }
+std::string EditTempPath() { return ToDosPath(Cfg().SPOOL + "|uucp|tmp|edittmp"); }
 
 std::string NewTempFile(std::string_view prefix) {
   platform::TextFile f;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "fakes/platform_fakes.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "support/test_support.h"
@@ -52,7 +53,7 @@ class ColorFileTest : public PlainScreen {
 
 TEST_F(ColorFileTest, PausesAfter23LinesAndQEndsTheDisplay) {
   std::string path = Write(NumberedLines(24));
-  platform::FeedKeysForTest("q");
+  fakes::FeedKeys("q");
   EXPECT_TRUE(ShowColorFile(path));
   std::string expected = "\n" + NumberedLines(23);
   for (size_t at; (at = expected.find('\r')) != std::string::npos;) expected.erase(at, 1);
@@ -64,7 +65,7 @@ TEST_F(ColorFileTest, PausesAfter23LinesAndQEndsTheDisplay) {
 
 TEST_F(ColorFileTest, AnyOtherKeyShowsTheNextPage) {
   std::string path = Write(NumberedLines(47));
-  platform::FeedKeysForTest(" x");
+  fakes::FeedKeys(" x");
   EXPECT_TRUE(ShowColorFile(path));
   std::string out = screen_.Take();
   EXPECT_NE(out.find("line47\n"), std::string::npos);
@@ -79,7 +80,7 @@ TEST_F(ColorFileTest, AnyOtherKeyShowsTheNextPage) {
 
 TEST_F(ColorFileTest, UpperCaseQEndsTheDisplayToo) {
   std::string path = Write(NumberedLines(30));
-  platform::FeedKeysForTest("Q");
+  fakes::FeedKeys("Q");
   EXPECT_TRUE(ShowColorFile(path));
   EXPECT_EQ(screen_.Take().find("line24"), std::string::npos);
 }

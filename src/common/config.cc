@@ -45,47 +45,45 @@ void NotFoundScreen() {
 
 }  // namespace
 
-void ApplyConfigLine(std::string_view whole_line) {
+void ApplyConfigLine(Config& values, std::string_view whole_line) {
   // A line is read as a text of 255 characters; only a path keeps the whole
   // rest of its line, as a cut path would name another file.
   std::string_view line = whole_line.substr(0, kTextCapacity);
   size_t semi = line.find(';');
   if (semi == std::string_view::npos) return;
   const config::ConfigKey* key = config::FindConfigKey(UpperCase(line.substr(0, semi)));
-  if (key) config::ApplyConfigValue(*key, line.substr(semi + 1), whole_line.substr(semi + 1));
+  if (key) config::ApplyConfigValue(values, *key, line.substr(semi + 1), whole_line.substr(semi + 1));
 }
 
 void LoadConfiguration() {
-  using namespace config;
-  StartupNote("Startup: <drconfig> Initialization");
   start_foreground = platform::CurrentForeground();
   start_background = platform::CurrentBackground();
   platform::AddExitStep(ConfigExit);
-  config::SetConfigDefaults();
+  Config values = config::DefaultConfig();
 
   std::string dir = platform::GetEnv("DRELLO");
   std::string candidate = ToDosPath(dir + "|drello.cfg");
   if (!dir.empty() && FileExists(candidate)) {
-    ConfigPath = candidate;
-  } else if (!SearchFile("drello.cfg", &ConfigPath)) {
+    values.CONFIG_PATH = candidate;
+  } else if (!SearchFile("drello.cfg", &values.CONFIG_PATH)) {
     NotFoundScreen();
     platform::Halt(kExitConfigFile);
   }
 
   platform::TextFile f;
-  FdAssign(f, ConfigPath);
+  FdAssign(f, values.CONFIG_PATH);
   if (!FdReset(f)) platform::Halt(kExitConfigFile);
-  HANDLE = Cut(platform::GetEnv("HANDLE"), kTextCapacity);
-  USER = Cut(platform::GetEnv("USER"), kTextCapacity);
+  values.HANDLE = Cut(platform::GetEnv("HANDLE"), kTextCapacity);
+  values.USER = Cut(platform::GetEnv("USER"), kTextCapacity);
   std::string line;
   while (!platform::TextEof(f)) {
     platform::TextReadLine(f, &line, kConfigLineCapacity);
-    ApplyConfigLine(line);
+    ApplyConfigLine(values, line);
   }
   if (!FdClose(f)) platform::Halt(kExitConfigFile);
 
   for (const config::ConfigKey* key : config::CheckedConfigKeys()) {
-    bool missing = key->rule == config::ReadRule::kPortDigit ? !PortGiven : key->text->empty();
+    bool missing = key->rule == config::ReadRule::kPortDigit ? !values.PORT_GIVEN : (values.*key->text).empty();
     if (!missing) continue;
     if (key->exit_code == 0) {
       ColorWrite(0, 0, 0, 0, key->missing, kLineEnd);  // a warning: the program goes on
@@ -93,8 +91,11 @@ void LoadConfiguration() {
       Fail(key->missing, key->exit_code);
     }
   }
-  if (!ENAME.empty() && EPATH.empty()) Fail("editor \"" + ENAME + "\" supplied with no path", kExitConfigFile);
-  if (!EPATH.empty() && ENAME.empty()) Fail("editor path \"" + EPATH + "\" supplied with no editor name", kExitConfigFile);
+  const std::string& ename = values.ENAME;
+  const std::string& epath = values.EPATH;
+  if (!ename.empty() && epath.empty()) Fail("editor \"" + ename + "\" supplied with no path", kExitConfigFile);
+  if (!epath.empty() && ename.empty()) Fail("editor path \"" + epath + "\" supplied with no editor name", kExitConfigFile);
+  UseConfig(std::move(values));
 }
 
 void ShowBanner(std::string_view program_name) {

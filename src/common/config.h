@@ -1,20 +1,22 @@
 // The configuration file drello.cfg and the program start-up.
 //
-// The values are read once at start-up and are read-only afterwards; every
-// other unit reads them by their key names (common/config_keys.h).
+// The values are read once at start-up into the run's configuration, which
+// is read-only afterwards; every other unit reads it through Cfg()
+// (common/config_keys.h).
 #pragma once
 
 #include <string_view>
 
 #include "common/config_keys.h"  // the values, by their key names, and the exit codes
 
-// The configuration unit's start-up step: returns with every value set and
-// checked (the checks of the key table, common/config_keys.h), or ends the
-// program with one of the exit codes above.
+// The configuration unit's start-up step: returns with the run's
+// configuration read and checked (the checks of the key table,
+// common/config_keys.h), or ends the program with one of the exit codes
+// above.
 void LoadConfiguration();
 
-// Reads one configuration line into the values (the read rules by key).
-void ApplyConfigLine(std::string_view line);
+// Reads one configuration line into values (the read rules by key).
+void ApplyConfigLine(Config& values, std::string_view line);
 
 // The suite's banner with the program's name.
 void ShowBanner(std::string_view program_name);

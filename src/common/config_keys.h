@@ -22,22 +22,32 @@ constexpr int kExitNoNews = 20;
 constexpr int kExitNoLogfile = 21;
 constexpr int kExitNoPort = 22;
 
+// The configuration values, each named by its key. One value of this kind
+// is the run's configuration: the start-up fills it from drello.cfg and
+// every unit reads it through Cfg().
+struct Config {
+  std::string SYSNAME, LOGNAME, USER, HANDLE, ORGANIZATION;
+  std::string SPOOL, LIBDIR, SIGDIR, NEWS, LOGFILE;
+  std::string SMARTHOST, NEWSFROM, MAILFROM, ATTRIBUTION, FIRSTLINE;
+  bool AUTOSIG{};
+  char RAMDISK{}, SERVERALIAS{};
+  int16_t PORT{};
+  bool PORT_GIVEN{};  // whether the port line held a digit
+  int16_t TIMEOUT{};
+  std::string OINIT, IINIT, ENAME, EPATH;
+  std::string CONFIG_PATH;  // the path of the configuration file that was used
+};
+
+// The run's configuration: the keys' defaults until the start-up has read
+// drello.cfg, read-only afterwards.
+const Config& Cfg();
+
+// Makes values the run's configuration. The start-up's last step, once
+// every check has passed; a program never changes the configuration after
+// it (a value a program needs otherwise for its run is a copy of its own).
+void UseConfig(Config values);
+
 namespace config {
-
-// The values, by their key names. They are set once at start-up and are
-// read-only afterwards.
-inline std::string SYSNAME, LOGNAME, USER, HANDLE, ORGANIZATION;
-inline std::string SPOOL, LIBDIR, SIGDIR, NEWS, LOGFILE;
-inline std::string SMARTHOST, NEWSFROM, MAILFROM, ATTRIBUTION, FIRSTLINE;
-inline bool AUTOSIG = true;
-inline char RAMDISK = ' ', SERVERALIAS = ' ';
-inline int16_t PORT = 0;
-inline bool PortGiven = false;  // whether the port line held a digit
-inline int16_t TIMEOUT = 30;
-inline std::string OINIT, IINIT, ENAME, EPATH;
-
-// The path of the configuration file that was used.
-inline std::string ConfigPath;
 
 // How a key's value (the text after the first ";" of its line) is read. A
 // line is read as a text of 255 characters; only a path keeps the whole
@@ -76,10 +86,10 @@ struct ConfigKey {
   Written written = Written::kNo;
   const char* install_value = "";
   // The value the key sets: the one that fits its rule.
-  std::string* text = nullptr;
-  bool* flag = nullptr;
-  char* letter = nullptr;
-  int16_t* number = nullptr;
+  std::string Config::*text = nullptr;
+  bool Config::*flag = nullptr;
+  char Config::*letter = nullptr;
+  int16_t Config::*number = nullptr;
 };
 
 // The table, in the order of the lines of a new site's drello.cfg; the keys
@@ -89,11 +99,11 @@ const std::vector<ConfigKey>& ConfigKeys();
 // The entry of a key (upper case), or nullptr.
 const ConfigKey* FindConfigKey(std::string_view upper_name);
 
-// Sets every value to its key's default.
-void SetConfigDefaults();
+// Every value at its key's default.
+Config DefaultConfig();
 
-// Sets the key's value from the value text of its line, by its rule.
-void ApplyConfigValue(const ConfigKey& key, std::string_view value, std::string_view whole_value);
+// Sets the key's value in values from the value text of its line, by its rule.
+void ApplyConfigValue(Config& values, const ConfigKey& key, std::string_view value, std::string_view whole_value);
 
 // The keys with a start-up check, in the order of the checks.
 std::vector<const ConfigKey*> CheckedConfigKeys();

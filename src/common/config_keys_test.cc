@@ -21,8 +21,8 @@ TEST(ConfigKeys, WhatIsWrittenReadsBackAsWritten) {
   std::vector<std::string> lines = config::NewConfigLines([&](const ConfigKey& key) {
     return long_path + "/" + key.name;
   });
-  config::SetConfigDefaults();
-  for (const std::string& line : lines) ApplyConfigLine(line);
+  Config values = config::DefaultConfig();
+  for (const std::string& line : lines) ApplyConfigLine(values, line);
   size_t written = 0;
   for (const ConfigKey& key : ConfigKeys()) {
     if (key.written == config::Written::kNo) continue;
@@ -32,17 +32,16 @@ TEST(ConfigKeys, WhatIsWrittenReadsBackAsWritten) {
     std::string value = line.substr(line.find(';') + 1);
     switch (key.rule) {
       case config::ReadRule::kPortDigit:
-        EXPECT_TRUE(config::PortGiven);
-        EXPECT_EQ(std::to_string(*key.number), value);
+        EXPECT_TRUE(values.PORT_GIVEN);
+        EXPECT_EQ(std::to_string(values.*key.number), value);
         break;
       case config::ReadRule::kUnread: break;
       default:
         ASSERT_NE(key.text, nullptr);
-        EXPECT_EQ(*key.text, value);
+        EXPECT_EQ(values.*key.text, value);
     }
   }
   EXPECT_EQ(written, lines.size());
-  config::SetConfigDefaults();
 }
 
 // A new site's drello.cfg: its seventeen lines in their order.

@@ -12,8 +12,10 @@
 
 #include "common/console.h"
 #include "common/paths.h"
+#include "fakes/platform_fakes.h"
 #include "platform/exit_chain.h"
 #include "platform/screen.h"
+#include "support/config_values.h"
 #include "support/test_support.h"
 
 namespace {
@@ -27,61 +29,42 @@ using namespace std::string_literals;
 
 // --- The read rules, one line at a time -----------------------------------
 
-// The values as they stand before the file is read, with USER and HANDLE
-// unset in the environment.
-void ResetValues() {
-  using namespace config;
-  SYSNAME = LOGNAME = USER = HANDLE = ORGANIZATION = "";
-  SPOOL = LIBDIR = SIGDIR = NEWS = LOGFILE = "";
-  SMARTHOST = "@@@";
-  NEWSFROM = MAILFROM = "%L@%H (%N)";
-  ATTRIBUTION = "In article %i, %f writes:";
-  FIRSTLINE = "Article %a in %C:";
-  AUTOSIG = true;
-  RAMDISK = SERVERALIAS = ' ';
-  PORT = 0;
-  PortGiven = false;
-  TIMEOUT = 30;
-  OINIT = IINIT = ENAME = EPATH = "";
-}
-
-std::string Port() { return std::to_string(config::PORT) + (config::PortGiven ? " given" : " not given"); }
+std::string Port(const Config& c) { return std::to_string(c.PORT) + (c.PORT_GIVEN ? " given" : " not given"); }
 
 struct ReadRuleCase {
   const char* name;
   std::vector<std::string> lines;
-  std::string (*value)();
+  std::string (*value)(const Config&);
   std::string expected;
 };
 void PrintTo(const ReadRuleCase& c, std::ostream* os) { *os << c.name; }
 
 
-class ReadRuleTest : public ::testing::TestWithParam<ReadRuleCase> {
- protected:
-  void SetUp() override { ResetValues(); }
-  void TearDown() override { ResetValues(); }
-};
+using ReadRuleTest = ::testing::TestWithParam<ReadRuleCase>;
 
+// The lines read, in their order, into the values as they stand before the
+// file is read (USER and HANDLE unset in the environment).
 TEST_P(ReadRuleTest, SetsTheValue) {
   const ReadRuleCase& c = GetParam();
-  for (const std::string& line : c.lines) ApplyConfigLine(line);
-  EXPECT_EQ(c.value(), c.expected);
+  Config values = config::DefaultConfig();
+  for (const std::string& line : c.lines) ApplyConfigLine(values, line);
+  EXPECT_EQ(c.value(values), c.expected);
 }
 
-std::string Sysname() { return config::SYSNAME; }
-std::string User() { return config::USER; }
-std::string Handle() { return config::HANDLE; }
-std::string Timeout() { return std::to_string(config::TIMEOUT); }
-std::string Autosig() { return config::AUTOSIG ? "on" : "off"; }
-std::string Ramdisk() { return std::string(1, config::RAMDISK); }
-std::string Serveralias() { return std::string(1, config::SERVERALIAS); }
-std::string Oinit() { return config::OINIT; }
-std::string Iinit() { return config::IINIT; }
-std::string Epath() { return config::EPATH; }
-std::string Spool() { return config::SPOOL; }
-std::string Newsfrom() { return config::NEWSFROM; }
-std::string Smarthost() { return config::SMARTHOST; }
-std::string Organization() { return config::ORGANIZATION; }
+std::string Sysname(const Config& c) { return c.SYSNAME; }
+std::string User(const Config& c) { return c.USER; }
+std::string Handle(const Config& c) { return c.HANDLE; }
+std::string Timeout(const Config& c) { return std::to_string(c.TIMEOUT); }
+std::string Autosig(const Config& c) { return c.AUTOSIG ? "on" : "off"; }
+std::string Ramdisk(const Config& c) { return std::string(1, c.RAMDISK); }
+std::string Serveralias(const Config& c) { return std::string(1, c.SERVERALIAS); }
+std::string Oinit(const Config& c) { return c.OINIT; }
+std::string Iinit(const Config& c) { return c.IINIT; }
+std::string Epath(const Config& c) { return c.EPATH; }
+std::string Spool(const Config& c) { return c.SPOOL; }
+std::string Newsfrom(const Config& c) { return c.NEWSFROM; }
+std::string Smarthost(const Config& c) { return c.SMARTHOST; }
+std::string Organization(const Config& c) { return c.ORGANIZATION; }
 
 const std::string k150 = std::string(150, 'i');
 const std::string k300 = std::string(300, 'o');
@@ -138,15 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReadRuleCase>& info) { return std::string(info.param.name); });
 
 TEST(ReadRule, UserAndHandleFromTheEnvironmentWinOverEveryLine) {
-  ResetValues();
-  config::USER = "envuser";  // as read from the environment before the file
-  config::HANDLE = "Env Handle";
-  ApplyConfigLine("user;joe");
-  ApplyConfigLine("USER;jim");
-  ApplyConfigLine("handle;Joe Sample");
-  EXPECT_EQ(config::USER, "envuser");
-  EXPECT_EQ(config::HANDLE, "Env Handle");
-  ResetValues();
+  Config values = config::DefaultConfig();
+  values.USER = "envuser";  // as read from the environment before the file
+  values.HANDLE = "Env Handle";
+  ApplyConfigLine(values, "user;joe");
+  ApplyConfigLine(values, "USER;jim");
+  ApplyConfigLine(values, "handle;Joe Sample");
+  EXPECT_EQ(values.USER, "envuser");
+  EXPECT_EQ(values.HANDLE, "Env Handle");
 }
 
 // --- The whole start-up step, in this process -------------------------------
@@ -157,8 +139,8 @@ class LoadConfigurationTest : public ::testing::Test {
     StartPaths();
   }
   void TearDown() override {
-    platform::RunExitStepsForTest();  // the steps the loads linked
-    ResetValues();
+    fakes::RunExitSteps();  // the steps the loads linked
+    UseConfig(config::DefaultConfig());
   }
 
   TempDir dir_;
@@ -186,30 +168,30 @@ TEST_F(LoadConfigurationTest, ReadsAFileWithDosLineEndsAndKeepsTheDefaults) {
   dir_.WriteFile("drello.cfg", std::string(kCompleteFile) + "organization;Sample Site");  // no final line end
   LoadConfiguration();
   EXPECT_EQ(screen_.Take(), "");
-  EXPECT_EQ(config::ConfigPath, dir_.path() + "/drello.cfg");
-  EXPECT_EQ(config::SYSNAME, "marmot.example.org");
-  EXPECT_EQ(config::LOGFILE, "C:\\SPOOL\\uucp.log");
-  EXPECT_EQ(config::ORGANIZATION, "Sample Site");
-  EXPECT_EQ(config::PORT, 1);
-  EXPECT_EQ(config::SMARTHOST, "@@@");
-  EXPECT_EQ(config::MAILFROM, "%L@%H (%N)");
-  EXPECT_EQ(config::ATTRIBUTION, "In article %i, %f writes:");
-  EXPECT_EQ(config::FIRSTLINE, "Article %a in %C:");
-  EXPECT_EQ(config::TIMEOUT, 30);
-  EXPECT_TRUE(config::AUTOSIG);
-  EXPECT_EQ(config::RAMDISK, ' ');
-  EXPECT_EQ(config::SERVERALIAS, ' ');
+  EXPECT_EQ(Cfg().CONFIG_PATH, dir_.path() + "/drello.cfg");
+  EXPECT_EQ(Cfg().SYSNAME, "marmot.example.org");
+  EXPECT_EQ(Cfg().LOGFILE, "C:\\SPOOL\\uucp.log");
+  EXPECT_EQ(Cfg().ORGANIZATION, "Sample Site");
+  EXPECT_EQ(Cfg().PORT, 1);
+  EXPECT_EQ(Cfg().SMARTHOST, "@@@");
+  EXPECT_EQ(Cfg().MAILFROM, "%L@%H (%N)");
+  EXPECT_EQ(Cfg().ATTRIBUTION, "In article %i, %f writes:");
+  EXPECT_EQ(Cfg().FIRSTLINE, "Article %a in %C:");
+  EXPECT_EQ(Cfg().TIMEOUT, 30);
+  EXPECT_TRUE(Cfg().AUTOSIG);
+  EXPECT_EQ(Cfg().RAMDISK, ' ');
+  EXPECT_EQ(Cfg().SERVERALIAS, ' ');
 }
 
 TEST_F(LoadConfigurationTest, ValuesOfAnEarlierReadDoNotCarryOver) {
   dir_.WriteFile("drello.cfg", kCompleteFile);
-  config::ORGANIZATION = "left over";
-  config::TIMEOUT = 5;
-  config::AUTOSIG = false;
+  SetConfig(&Config::ORGANIZATION, "left over");
+  SetConfig(&Config::TIMEOUT, 5);
+  SetConfig(&Config::AUTOSIG, false);
   LoadConfiguration();
-  EXPECT_EQ(config::ORGANIZATION, "");
-  EXPECT_EQ(config::TIMEOUT, 30);
-  EXPECT_TRUE(config::AUTOSIG);
+  EXPECT_EQ(Cfg().ORGANIZATION, "");
+  EXPECT_EQ(Cfg().TIMEOUT, 30);
+  EXPECT_TRUE(Cfg().AUTOSIG);
 }
 
 TEST_F(LoadConfigurationTest, UserAndHandleFromTheEnvironment) {
@@ -217,24 +199,24 @@ TEST_F(LoadConfigurationTest, UserAndHandleFromTheEnvironment) {
   ScopedEnv handle("HANDLE", "Jim Doe");
   dir_.WriteFile("drello.cfg", kCompleteFile);
   LoadConfiguration();
-  EXPECT_EQ(config::USER, "jim");
-  EXPECT_EQ(config::HANDLE, "Jim Doe");
+  EXPECT_EQ(Cfg().USER, "jim");
+  EXPECT_EQ(Cfg().HANDLE, "Jim Doe");
 }
 
 TEST_F(LoadConfigurationTest, LongLinesAreCutAndTheirRestSkipped) {
   std::string spill = "organization;" + std::string(242, 'o');  // 255 characters
   dir_.WriteFile("drello.cfg", spill + "sysname;spilled\r\n" + kCompleteFile + spill + "x;y\r\n");
   LoadConfiguration();
-  EXPECT_EQ(config::ORGANIZATION, std::string(242, 'o'));
-  EXPECT_EQ(config::SYSNAME, "marmot.example.org");
+  EXPECT_EQ(Cfg().ORGANIZATION, std::string(242, 'o'));
+  EXPECT_EQ(Cfg().SYSNAME, "marmot.example.org");
 }
 
 TEST_F(LoadConfigurationTest, DrelloEndingInASeparatorIsTriedAsItStands) {
   ScopedEnv drello("DRELLO", (dir_.path() + "/").c_str());
   dir_.WriteFile("drello.cfg", kCompleteFile);
   LoadConfiguration();
-  EXPECT_EQ(config::ConfigPath, dir_.path() + "//drello.cfg");
-  EXPECT_EQ(config::SYSNAME, "marmot.example.org");
+  EXPECT_EQ(Cfg().CONFIG_PATH, dir_.path() + "//drello.cfg");
+  EXPECT_EQ(Cfg().SYSNAME, "marmot.example.org");
 }
 
 TEST_F(LoadConfigurationTest, WarningsForMissingInitStringsAndTheProgramGoesOn) {
@@ -252,10 +234,9 @@ TEST_F(LoadConfigurationTest, ExitStepPutsBackTheColoursOfTheStart) {
   platform::TextBackground(kBlue);
   dir_.WriteFile("drello.cfg", kCompleteFile);
   LoadConfiguration();
-  EXPECT_EQ(LastStartupNoteForTest(), "Startup: <drconfig> Initialization");
   platform::TextColor(kYellow);
   platform::TextBackground(kRed);
-  platform::RunExitStepsForTest();
+  fakes::RunExitSteps();
   EXPECT_EQ(platform::CurrentForeground(), kCyan);
   EXPECT_EQ(platform::CurrentBackground(), kBlue);
 }
@@ -265,15 +246,15 @@ TEST_F(LoadConfigurationTest, WithoutDrelloTheFileInTheCurrentDirectoryIsUsed) {
   dir_.WriteFile("drello.cfg", kCompleteFile);
   testsupport::ScopedCwd cwd(dir_.path());
   LoadConfiguration();
-  EXPECT_EQ(config::ConfigPath, "drello.cfg");
-  EXPECT_EQ(config::LOGNAME, "marmot");
+  EXPECT_EQ(Cfg().CONFIG_PATH, "drello.cfg");
+  EXPECT_EQ(Cfg().LOGNAME, "marmot");
 }
 
 // The program's end is seen on standard error: the death test's child sends
 // its console output there, as a terminal would get it.
 void LoadWithTerminalOutputOnStandardError(int foreground = kLightGrey) {
   dup2(2, 1);
-  platform::CaptureScreenOutputForTest(nullptr, true);
+  fakes::CaptureScreenOutput(nullptr, true);
   platform::AddExitStep(platform::FlushScreen);  // as StartPlatform's restore
   platform::TextColor(foreground);
   LoadConfiguration();

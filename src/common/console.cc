@@ -11,7 +11,6 @@
 
 namespace {
 
-std::string last_note;
 
 void ConsoleExit() { platform::TextColor(kWhite); }
 
@@ -23,9 +22,6 @@ void EraseLine(int blanks) {
   platform::Write("\r" + std::string(blanks, ' ') + "\r");
 }
 
-void StartupNote(std::string_view notice) { last_note = Cut(notice, 70); }
-
-const std::string& LastStartupNoteForTest() { return last_note; }
 
 void ColorWrite(uint8_t x, uint8_t y, uint8_t foreground, uint8_t background, std::string_view text,
                 uint8_t after) {

@@ -25,8 +25,6 @@ enum After : uint8_t { kNothing = 0, kLineEnd = 1, kClearToEnd = 2, kClearWindow
 // foreground white.
 void StartConsole();
 
-// Receives the units' start-up notices and shows nothing.
-void StartupNote(std::string_view notice);
 
 // Writes text at column x, row y (both non-zero, else at the cursor) in the
 // foreground (kKeepColour keeps the current one; 16 and up blink) on the
@@ -76,4 +74,3 @@ class DiagnosticLine {
 void MenuLine(std::string_view text);
 
 // The last start-up notice handed over (for tests; never shown).
-const std::string& LastStartupNoteForTest();

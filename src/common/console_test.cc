@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "fakes/platform_fakes.h"
 #include "platform/exit_chain.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -97,14 +98,14 @@ TEST_F(ConsoleTest, GetKeyEchoesPrintableKeysOnly) {
       {"\r", kLightGreen, 0, 13, ""},
   };
   for (const Case& c : cases) {
-    platform::FeedKeysForTest(c.keys);
+    fakes::FeedKeys(c.keys);
     EXPECT_EQ(GetKey(c.echo, c.new_line), c.key) << c.keys;
     EXPECT_EQ(screen_.Take(), c.shown) << c.keys;
   }
 }
 
 TEST_F(ConsoleColourTest, GetKeyEchoesInTheEchoColour) {
-  platform::FeedKeysForTest("q");
+  fakes::FeedKeys("q");
   EXPECT_EQ(GetKey(kLightGreen, 0), 'q');  // no case folding
   EXPECT_EQ(screen_.Take(), Sgr(kLightGreen, kBlack) + "q");
 }
@@ -122,7 +123,7 @@ class ReadLineTest : public ConsoleTest, public ::testing::WithParamInterface<Re
 
 TEST_P(ReadLineTest, EditsTheEntry) {
   const ReadLineCase& c = GetParam();
-  platform::FeedKeysForTest(c.keys);
+  fakes::FeedKeys(c.keys);
   std::string entry = "old contents";
   ReadLine(&entry, c.max_length, c.echo, c.new_line);
   EXPECT_EQ(entry, c.entry);
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReadLineCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleColourTest, ReadLineEchoesInTheEchoColour) {
-  platform::FeedKeysForTest("ab\r");
+  fakes::FeedKeys("ab\r");
   std::string entry;
   ReadLine(&entry, 60, kLightGreen, 0);
   EXPECT_EQ(entry, "ab");
@@ -190,20 +191,20 @@ TEST_F(ConsoleTest, AskYesNo) {
       {"\xc3\x9ey", 1, true, "Y\n"},             // a character beyond ASCII answers nothing
   };
   for (const Case& c : cases) {
-    platform::FeedKeysForTest(c.keys);
+    fakes::FeedKeys(c.keys);
     EXPECT_EQ(AskYesNo(c.mode), c.yes) << c.keys;
     EXPECT_EQ(screen_.Take(), c.shown) << c.keys;
   }
 }
 
 TEST_F(ConsoleColourTest, AskYesNoEchoesInLightGreen) {
-  platform::FeedKeysForTest("y");
+  fakes::FeedKeys("y");
   EXPECT_TRUE(AskYesNo(0));
   EXPECT_EQ(screen_.Take(), Sgr(kLightGreen, kBlack) + "Y");
 }
 
 TEST_F(ConsoleTest, MorePromptIsErasedAfterTheKey) {
-  platform::FeedKeysForTest("z");
+  fakes::FeedKeys("z");
   EXPECT_EQ(MorePrompt(), 'z');
   EXPECT_EQ(screen_.Take(), "---MORE---\r" + std::string(10, ' ') + "\r");
 }
@@ -217,14 +218,14 @@ TEST_F(ConsoleTest, MorePercentShowsTheRoundedPercentage) {
       {0.125, "13"}, {0.625, "63"},  // halves go away from zero
   };
   for (const Case& c : cases) {
-    platform::FeedKeysForTest("q");
+    fakes::FeedKeys("q");
     EXPECT_EQ(MorePercent(c.fraction), 'q');  // the key comes back unchanged
     EXPECT_EQ(screen_.Take(), "---MORE--(" + c.percent + "%)-\r" + std::string(19, ' ') + "\r") << c.fraction;
   }
 }
 
 TEST_F(ConsoleColourTest, MorePercentColours) {
-  platform::FeedKeysForTest(" ");
+  fakes::FeedKeys(" ");
   MorePercent(0.426);
   EXPECT_EQ(screen_.Take(), Sgr(kLightRed, kBlack) + "---MORE--" + Sgr(kYellow, kBlack) + "(43%)" +
                                 Sgr(kLightRed, kBlack) + "-\r" + std::string(19, ' ') + "\r");
@@ -274,20 +275,12 @@ TEST_F(ConsoleColourTest, MenuLineHighlightsTheKeysBetweenBrackets) {
                                 red + "^A" + cyan + "]" + white + " abort>\r\n");
 }
 
-TEST_F(ConsoleTest, StartupNotesShowNothing) {
-  StartupNote("StartUp: <fdlib> Initialization");
-  EXPECT_EQ(LastStartupNoteForTest(), "StartUp: <fdlib> Initialization");
-  StartupNote(std::string(80, 'n'));
-  EXPECT_EQ(LastStartupNoteForTest(), std::string(70, 'n'));
-  EXPECT_EQ(screen_.Take(), "");
-}
-
 TEST_F(ConsoleTest, ExitStepLeavesTheForegroundWhiteAndTheBackgroundAsItIs) {
-  platform::RunExitStepsForTest();  // what earlier tests linked
+  fakes::RunExitSteps();  // what earlier tests linked
   StartConsole();
   platform::TextColor(kBlue);
   platform::TextBackground(kRed);
-  platform::RunExitStepsForTest();
+  fakes::RunExitSteps();
   EXPECT_EQ(platform::CurrentForeground(), kWhite);
   EXPECT_EQ(platform::CurrentBackground(), kRed);
 }

@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "fakes/platform_fakes.h"
 #include "platform/clock.h"
 #include "support/test_support.h"
 
@@ -55,7 +56,7 @@ class DateLineTest : public ::testing::Test {
     if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
   }
   void TearDown() override {
-    platform::SetClockForTest(-1);
+    fakes::SetClock(-1);
     if (saved_tz_)
       setenv("TZ", saved_tz_->c_str(), 1);
     else
@@ -73,33 +74,37 @@ class DateLineTest : public ::testing::Test {
 
   // Sets the clock to the local time given, in the zone in force.
   static void SetLocalClock(int year, int month, int day, int hour, int minute, int second) {
-    platform::SetClockForTest(static_cast<long long>(testsupport::LocalTime(year, month, day, hour, minute, second)));
+    fakes::SetClock(static_cast<long long>(testsupport::LocalTime(year, month, day, hour, minute, second)));
   }
 
   std::optional<std::string> saved_tz_;
 };
 
-TEST_F(DateLineTest, MailZoneFromTz) {
-  SetTz("EST");
-  SetLocalClock(1990, 9, 20, 14, 5, 9);
-  EXPECT_EQ(DateLine(), "Thu, 20 Sep 1990 14:05:09 EST");
-}
-
-TEST_F(DateLineTest, ZoneRuleGivesTheNumericOffsetOfThatMoment) {
-  SetTz("EST5EDT,M3.2.0,M11.1.0");
-  SetLocalClock(1990, 9, 20, 14, 5, 9);
-  EXPECT_EQ(DateLine(), "Thu, 20 Sep 1990 14:05:09 -0400");
-  SetLocalClock(1990, 12, 20, 14, 5, 9);
-  EXPECT_EQ(DateLine(), "Thu, 20 Dec 1990 14:05:09 -0500");
-}
-
-TEST_F(DateLineTest, ZoneNamedOnlyByItsOffset) {
-  SetTz("<+0530>-5:30");
-  SetLocalClock(1990, 9, 20, 14, 5, 9);
-  EXPECT_EQ(DateLine(), "Thu, 20 Sep 1990 14:05:09 +0530");
-  SetTz("UTC0");
-  SetLocalClock(1990, 9, 20, 14, 5, 9);
-  EXPECT_EQ(DateLine(), "Thu, 20 Sep 1990 14:05:09 +0000");
+// The date line of a local moment under a TZ: a mail zone name is kept, a
+// zone rule or a name of its own gives the numeric offset of that moment;
+// small fields have a leading zero, years from 2000 keep four digits.
+TEST_F(DateLineTest, LineOfALocalMomentUnderATz) {
+  struct Case {
+    const char* tz;
+    int year, month, day, hour, minute, second;
+    const char* line;
+  } cases[] = {
+      {"EST", 1990, 9, 20, 14, 5, 9, "Thu, 20 Sep 1990 14:05:09 EST"},
+      {"EST5EDT,M3.2.0,M11.1.0", 1990, 9, 20, 14, 5, 9, "Thu, 20 Sep 1990 14:05:09 -0400"},
+      {"EST5EDT,M3.2.0,M11.1.0", 1990, 12, 20, 14, 5, 9, "Thu, 20 Dec 1990 14:05:09 -0500"},
+      {"<+0530>-5:30", 1990, 9, 20, 14, 5, 9, "Thu, 20 Sep 1990 14:05:09 +0530"},
+      {"UTC0", 1990, 9, 20, 14, 5, 9, "Thu, 20 Sep 1990 14:05:09 +0000"},
+      {"GMT0", 1991, 3, 1, 9, 3, 7, "Fri, 01 Mar 1991 09:03:07 +0000"},
+      {"GMT0", 1990, 1, 7, 0, 0, 0, "Sun, 07 Jan 1990 00:00:00 +0000"},
+      {"EST", 2000, 1, 1, 0, 0, 0, "Sat, 01 Jan 2000 00:00:00 EST"},
+      {"EST", 2038, 12, 31, 23, 59, 59, "Fri, 31 Dec 2038 23:59:59 EST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("TZ=") + c.tz + " " + c.line);
+    SetTz(c.tz);
+    SetLocalClock(c.year, c.month, c.day, c.hour, c.minute, c.second);
+    EXPECT_EQ(DateLine(), c.line);
+  }
 }
 
 TEST_F(DateLineTest, WithoutTzTheZoneIsTheLocalOffset) {
@@ -107,22 +112,6 @@ TEST_F(DateLineTest, WithoutTzTheZoneIsTheLocalOffset) {
   SetLocalClock(1990, 9, 20, 14, 5, 9);
   std::string line = DateLine();
   EXPECT_TRUE(std::regex_match(line, std::regex("Thu, 20 Sep 1990 14:05:09 [+-][0-9]{4}"))) << line;
-}
-
-TEST_F(DateLineTest, SmallFieldsHaveALeadingZero) {
-  SetTz("GMT0");
-  SetLocalClock(1991, 3, 1, 9, 3, 7);
-  EXPECT_EQ(DateLine(), "Fri, 01 Mar 1991 09:03:07 +0000");
-  SetLocalClock(1990, 1, 7, 0, 0, 0);
-  EXPECT_EQ(DateLine(), "Sun, 07 Jan 1990 00:00:00 +0000");
-}
-
-TEST_F(DateLineTest, YearsFrom2000KeepFourDigitsAndTheWholeZone) {
-  SetTz("EST");
-  SetLocalClock(2000, 1, 1, 0, 0, 0);
-  EXPECT_EQ(DateLine(), "Sat, 01 Jan 2000 00:00:00 EST");
-  SetLocalClock(2038, 12, 31, 23, 59, 59);
-  EXPECT_EQ(DateLine(), "Fri, 31 Dec 2038 23:59:59 EST");
 }
 
 TEST_F(DateLineTest, EveryDayAndMonthName) {

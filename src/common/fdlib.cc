@@ -4,7 +4,6 @@
 #include "common/text.h"
 #include "platform/dos_error.h"
 
-void StartFdlib() { StartupNote("StartUp: <fdlib> Initialization"); }
 
 void FdAssign(platform::TextFile& f, std::string_view name) {
   if (f.mode != platform::FileMode::kClosed) platform::TextClose(f);
@@ -23,10 +22,6 @@ bool FdRewrite(platform::TextFile& f) {
   int16_t code = static_cast<int16_t>(platform::TextRewrite(f));
   if (code == 0 && f.mode != platform::FileMode::kOutput) code = kCreateModeError;
   return FdReport(code, f.name, kRewriting);
-}
-
-bool FdAppend(platform::TextFile& f) {
-  return FdReport(static_cast<int16_t>(platform::TextAppend(f)), f.name, kAppending);
 }
 
 bool FdClose(platform::TextFile& f) {

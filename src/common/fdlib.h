@@ -16,13 +16,9 @@ constexpr int16_t kAlreadyClosed = 999;
 
 enum FdAction : uint8_t { kOpening = 0, kRewriting = 1, kClosing = 2, kAppending = 3 };
 
-// Starts the unit (nothing but its notice).
-void StartFdlib();
-
 void FdAssign(platform::TextFile& f, std::string_view name);
 bool FdReset(platform::TextFile& f);
 bool FdRewrite(platform::TextFile& f);
-bool FdAppend(platform::TextFile& f);
 bool FdClose(platform::TextFile& f);
 
 std::string FdErrorText(int16_t code);

@@ -101,25 +101,6 @@ TEST_F(FdlibTest, SuccessfulOperationsShowNothing) {
   EXPECT_EQ(dir_.ReadFile("new.txt"), "first\n");
 }
 
-TEST_F(FdlibTest, AppendKeepsTheEarlierContents) {
-  dir_.WriteFile("log.txt", "one\r\n");
-  platform::TextFile f;
-  FdAssign(f, "T:\\LOG.TXT");
-  ASSERT_TRUE(FdAppend(f));
-  platform::TextWriteLine(f, "two");
-  ASSERT_TRUE(FdClose(f));
-  EXPECT_EQ(dir_.ReadFile("log.txt"), "one\r\ntwo\n");
-  EXPECT_EQ(screen_.Take(), "");
-}
-
-TEST_F(FdlibTest, AppendToAMissingFileSaysFileNotFound) {
-  platform::TextFile f;
-  FdAssign(f, "T:\\none.log");
-  EXPECT_FALSE(FdAppend(f));
-  EXPECT_EQ(screen_.Take(), "Error: File Not Found: Appending T:\\none.log\n");
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "none.log"));
-}
-
 TEST_F(FdlibTest, RewriteEmptiesAnExistingFile) {
   dir_.WriteFile("old.txt", "old contents\r\n");
   platform::TextFile f;

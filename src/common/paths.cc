@@ -24,8 +24,6 @@ void StartPaths() {
   PathSeparator = SwitchChar == '/' ? '\\' : '/';
 }
 
-void StartFileLocation() {}
-
 std::string ToDosPath(std::string_view text) {
   std::string out(text);
   for (char& c : out)

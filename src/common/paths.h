@@ -19,8 +19,6 @@ extern char PathSeparator;
 
 // The paths unit's start-up step: reads the switch character.
 void StartPaths();
-// The file location unit's start-up step.
-void StartFileLocation();
 
 // "|" replaced by PathSeparator ("/"), the whole text.
 std::string ToDosPath(std::string_view text);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/platform_fakes.h"
 #include "platform/environment.h"
 #include "support/test_support.h"
 
@@ -110,7 +111,7 @@ class SearchFileTest : public ::testing::Test {
     for (const char* d : {"cwd", "bin", "p1", "p2", "empty"}) dir_.MakeDir(d);
     cwd_.emplace(dir_ / "cwd");
   }
-  void TearDown() override { platform::SetEnvironmentBlockForTest(real_block_); }
+  void TearDown() override { fakes::UseEnvironmentBlock(real_block_); }
 
   // The program's path as the block holds it: as it lies on disk.
   std::string ProgramPath() const { return dir_ / "bin/ARTSEND"; }
@@ -126,7 +127,7 @@ class SearchFileTest : public ::testing::Test {
     block += '\0';
     block += ProgramPath();
     block += '\0';
-    platform::SetEnvironmentBlockForTest(block);
+    fakes::UseEnvironmentBlock(block);
   }
 
   void Put(const std::string& sub) const { dir_.WriteFile(sub + "/drello.cfg", "sysname;x\r\n"); }
@@ -263,7 +264,7 @@ TEST_F(SearchFileTest, AnEmptyNameIsNeverFound) {
 
 TEST_F(SearchFileTest, ABlockWithoutItsEndFindsOnlyTheCurrentDirectory) {
   Put("p1");
-  platform::SetEnvironmentBlockForTest("PATH=" + (dir_ / "p1"));  // no double zero
+  fakes::UseEnvironmentBlock("PATH=" + (dir_ / "p1"));  // no double zero
   std::string path;
   EXPECT_FALSE(SearchFile("drello.cfg", &path));
   Put("cwd");
@@ -275,7 +276,7 @@ TEST_F(SearchFileTest, AProgramInADeepFolderIsFoundBeside) {
   std::string deep = "bin/" + std::string(120, 'd');
   Put(deep);
   std::string block = std::string("\0\0\1\0", 4) + (dir_ / (deep + "/ARTSEND")) + '\0';
-  platform::SetEnvironmentBlockForTest(block);
+  fakes::UseEnvironmentBlock(block);
   std::string path;
   EXPECT_TRUE(SearchFile("drello.cfg", &path));
   EXPECT_EQ(path, dir_ / (deep + "/drello.cfg"));
@@ -285,7 +286,7 @@ TEST_F(SearchFileTest, AProgramPathWithoutItsZeroIsPassedOver) {
   Put("bin");
   Put("p1");
   std::string block = "PATH=" + (dir_ / "p1") + std::string("\0\0\1\0", 4) + ProgramPath();
-  platform::SetEnvironmentBlockForTest(block);
+  fakes::UseEnvironmentBlock(block);
   std::string path;
   EXPECT_TRUE(SearchFile("drello.cfg", &path));
   EXPECT_EQ(path, (dir_ / "p1") + "/drello.cfg");

@@ -6,7 +6,7 @@
 #include "common/text.h"
 
 std::string SystemsFilePath(std::string_view file_name) {
-  return ToDosPath(config::LIBDIR + "|uucp|" + std::string(file_name));
+  return ToDosPath(Cfg().LIBDIR + "|uucp|" + std::string(file_name));
 }
 
 std::string TakeSystemsField(std::string_view* rest) {

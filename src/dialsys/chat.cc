@@ -1,11 +1,12 @@
 #include "dialsys/chat.h"
 
-#include <chrono>
+#include <algorithm>
 
 #include "common/config.h"
 #include "common/console.h"
 #include "common/systems_file.h"
 #include "common/text.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/serial.h"
@@ -35,8 +36,6 @@ ChatPair TakeChatPair(std::string_view* rest) {
   return pair;
 }
 
-void LineDelay(int ms) { platform::Delay(ms / platform::SerialWaitDivisor()); }
-
 std::string TranslateChat(int port, std::string_view word) {
   std::string text;
   bool carriage_return = true;
@@ -51,7 +50,7 @@ std::string TranslateChat(int port, std::string_view word) {
       case 'c': carriage_return = false; break;
       case 'd':
         platform::SendText(port, text);
-        LineDelay(1000);
+        platform::Delay(1000);
         text.clear();
         break;
       case 'n': text += '\n'; break;
@@ -76,14 +75,14 @@ bool ExpectText(int port, std::string_view pattern_in, bool verbose) {
     NewLine();
     ColorWrite(0, 0, kWhite, 0, "Got:", kNothing);
   }
-  if (config::TIMEOUT < kShortestTimeout) config::TIMEOUT = kShortestTimeout;
+  // A timeout below the shortest one is raised to it for this wait; the
+  // configuration itself stays as read.
+  const int timeout = std::max<int>(Cfg().TIMEOUT, kShortestTimeout);
   // The wait sleeps until a character or a key comes, or the time is up.
-  using Clock = std::chrono::steady_clock;
-  const auto end = Clock::now() + std::chrono::milliseconds(
-                                      config::TIMEOUT * 1000 / platform::SerialWaitDivisor());
+  const long long end = platform::MonotonicMs() + timeout * 1000LL;
   std::string window;
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    long long left = end - platform::MonotonicMs();
     if (left <= 0) return false;
     platform::LineWait what = platform::WaitForCharOrKey(port, static_cast<int>(left));
     if (what == platform::LineWait::kKey) {

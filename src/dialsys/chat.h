@@ -28,6 +28,3 @@ std::string TranslateChat(int port, std::string_view word);
 // line, or until Esc is pressed; true when it came. Writes "Expecting: " with
 // the pattern, and with verbose everything received.
 bool ExpectText(int port, std::string_view pattern, bool verbose);
-
-// Waits ms milliseconds at the line's pace (tests may speed the line up).
-void LineDelay(int ms);

@@ -14,8 +14,10 @@
 
 #include "common/config.h"
 #include "dialsys/dial.h"
+#include "fakes/platform_fakes.h"
 #include "platform/keyboard.h"
 #include "platform/serial.h"
+#include "support/config_values.h"
 #include "support/test_support.h"
 
 namespace {
@@ -34,14 +36,14 @@ class ChatTest : public ::testing::Test {
     ASSERT_EQ(grantpt(master_), 0);
     ASSERT_EQ(unlockpt(master_), 0);
     port_env_.emplace("DRELLO_PORT_0", ptsname(master_));
-    platform::SetSerialWaitDivisorForTest(35);
-    platform::FeedKeysForTest("");
+    fakes::SpeedUpWaits(35);
+    fakes::FeedKeys("");
     ASSERT_EQ(platform::PortInit(0).kind, platform::PortInitResult::kReady);
-    config::TIMEOUT = 30;
+    SetConfig(&Config::TIMEOUT, 30);
   }
   void TearDown() override {
     platform::SerialRelease();
-    platform::SetSerialWaitDivisorForTest(1);
+    fakes::SpeedUpWaits(1);
     close(master_);
   }
   // What the dialler has sent so far.
@@ -123,7 +125,7 @@ TEST_F(ChatTest, ExpectFindsTheTextInsideTheWindow) {
   EXPECT_TRUE(ExpectText(0, "ogin:", false));
   EXPECT_EQ(screen.Take(), "Expecting: \"ogin:\" Got that!\n");
   // Case matters.
-  config::TIMEOUT = 5;
+  SetConfig(&Config::TIMEOUT, 5);
   Peer("LOGIN:");
   EXPECT_FALSE(ExpectText(0, "ogin:", false));
 }
@@ -139,7 +141,7 @@ TEST_F(ChatTest, WindowKeepsItsNewest51CharactersWhenItPasses200) {
   // A 10-character word that arrives just before and across the cut lies
   // within the newest 51 characters and is found. The waits are long enough
   // for every character to arrive even on a busy machine.
-  config::TIMEOUT = 100;
+  SetConfig(&Config::TIMEOUT, 100);
   Peer(std::string(192, '.') + "0123456789");
   EXPECT_TRUE(ExpectText(0, "0123456789", false));
   Sent();
@@ -160,17 +162,17 @@ TEST_F(ChatTest, EmptyPatternTakesTheFirstCharacterAndQuotesNeedNone) {
 }
 
 TEST_F(ChatTest, TimeoutBelowFiveIsRaisedToFive) {
-  config::TIMEOUT = 1;
+  SetConfig(&Config::TIMEOUT, 1);
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(ExpectText(0, "never", false));
   auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(config::TIMEOUT, 5);
+  EXPECT_EQ(Cfg().TIMEOUT, 1) << "the configuration stays as read";
   EXPECT_GT(took, std::chrono::milliseconds(4000 / 35)) << "longer than the 1 second configured";
   EXPECT_LT(took, std::chrono::milliseconds(5000));
 }
 
 TEST_F(ChatTest, TimeoutEndsAWaitEvenWhileTextKeepsComing) {
-  config::TIMEOUT = 5;
+  SetConfig(&Config::TIMEOUT, 5);
   Peer(std::string(400, '.'));
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(ExpectText(0, "never", false));
@@ -181,7 +183,7 @@ TEST_F(ChatTest, TimeoutEndsAWaitEvenWhileTextKeepsComing) {
 // (which the line brings in well under the timeout) does not hide the
 // prompt after it.
 TEST_F(ChatTest, ALongBannerDoesNotHideThePrompt) {
-  config::TIMEOUT = 5;
+  SetConfig(&Config::TIMEOUT, 5);
   std::string banner;
   while (banner.size() < 1200) banner += "Welcome to ferret, a site of the network. ";
   Peer(banner + "\r\nlogin: ");
@@ -204,8 +206,8 @@ TEST_F(ChatTest, TheModemEchoIsBoundedAndEscEndsIt) {
         if (n > 0) written += static_cast<size_t>(n);
       }
     });
-    platform::FeedKeysForTest(escape ? "\x1b" : "");
-    config::OINIT = "ATE1";
+    fakes::FeedKeys(escape ? "\x1b" : "");
+    SetConfig(&Config::OINIT, "ATE1");
     std::string shown;
     {
       CapturedScreen screen;
@@ -221,15 +223,15 @@ TEST_F(ChatTest, TheModemEchoIsBoundedAndEscEndsIt) {
     if (escape) EXPECT_EQ(echoed, 0u);
     Sent();
   }
-  config::OINIT = "";
+  SetConfig(&Config::OINIT, "");
 }
 
 TEST_F(ChatTest, EscapeEndsTheWaitOtherKeysDoNot) {
-  platform::FeedKeysForTest("ab\x1b");
+  fakes::FeedKeys("ab\x1b");
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(ExpectText(0, "never", false));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-  platform::FeedKeysForTest("q");
+  fakes::FeedKeys("q");
   Peer("then it came");
   EXPECT_TRUE(ExpectText(0, "came", false));
 }

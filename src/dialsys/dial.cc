@@ -1,12 +1,11 @@
 #include "dialsys/dial.h"
 
-#include <chrono>
-
 #include "common/config.h"
 #include "common/console.h"
 #include "common/paths.h"
 #include "common/text.h"
 #include "dialsys/chat.h"
+#include "platform/clock.h"
 #include "platform/exit_chain.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -32,10 +31,10 @@ constexpr unsigned char kEscape = 27;
 // has arrived, at most kEchoCharacters and for at most kEchoMs; Esc ends it.
 void ModemEcho(int port) {
   platform::TextColor(kLightGreen);
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEchoMs / platform::SerialWaitDivisor());
+  const long long end = platform::MonotonicMs() + kEchoMs;
   std::string shown;
   for (size_t count = 0; count < kEchoCharacters && platform::CharWaiting(port); ++count) {
-    if (std::chrono::steady_clock::now() >= end) break;
+    if (platform::MonotonicMs() >= end) break;
     if (platform::KeyPressed() && platform::ReadKey() == kEscape) break;
     shown += platform::ReceiveChar(port);
     // Shown a line's worth at a time: a character at a time would cost a
@@ -57,7 +56,7 @@ void CarriageReturnSequence(int port) {
   for (int count = 1;; ++count) {
     Write(IntToText(count));
     platform::SendText(port, "\r");
-    LineDelay(kSettleMs);
+    platform::Delay(kSettleMs);
     if (platform::CharWaiting(port)) last = platform::ReceiveChar(port);
     if ((last >= 0x20 && last <= 0x7E) || count == kCarriageReturnRounds) break;
   }
@@ -68,7 +67,7 @@ void SendInit(int port, std::string_view text, bool carriage_return, bool verbos
   if (verbose) Write("Sending Init: \"" + std::string(text) + "\"...");
   platform::SendText(port, text);
   if (carriage_return) platform::SendText(port, "\r");
-  LineDelay(kSettleMs);
+  platform::Delay(kSettleMs);
   if (verbose) ModemEcho(port);
 }
 
@@ -106,10 +105,10 @@ void ResetModem(int port, int32_t speed, std::string_view device, bool verbose) 
     NewLine();
   }
   OpenLine(port);  // the line is open already: only the driver check is left
-  LineDelay(kSettleMs);
+  platform::Delay(kSettleMs);
   platform::SetLine(port, speed, 'N', 1, 8);
   if (UpperCase(Cut(device, kDeviceCapacity)) == "DIRECT") {
-    std::string init = config::OINIT;
+    std::string init = Cfg().OINIT;
     size_t mark = init.find("\\^");
     bool carriage_return = mark == std::string::npos;
     if (!carriage_return) init.erase(mark, 2);
@@ -122,14 +121,14 @@ void ResetModem(int port, int32_t speed, std::string_view device, bool verbose) 
     Write("Sending ATZ...");
   }
   platform::SendText(port, "AT Z\r");
-  LineDelay(kSettleMs);
+  platform::Delay(kSettleMs);
   if (verbose) ModemEcho(port);
-  if (config::OINIT.empty()) return;
-  SendInit(port, config::OINIT, true, verbose);
+  if (Cfg().OINIT.empty()) return;
+  SendInit(port, Cfg().OINIT, true, verbose);
 }
 
 bool DialSystem(const SystemsEntry& entry, bool verbose) {
-  const int port = config::PORT;
+  const int port = Cfg().PORT;
   int32_t speed = 0;
   if (!LineSpeed(entry.speed, &speed)) {
     ShowError("bad baud descriptor: " + entry.speed);
@@ -160,7 +159,7 @@ bool DialSystem(const SystemsEntry& entry, bool verbose) {
     }
   }
   Write("Connect! Line Settle...");
-  LineDelay(kSettleMs);
+  platform::Delay(kSettleMs);
   platform::PurgeInput(port);
   NewLine();
   std::string_view script = entry.chat;

@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "platform/exec.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/serial.h"
 
@@ -63,7 +64,7 @@ std::string TransferProgramPath(std::string_view dos_name, std::string_view host
 }
 
 bool DialOutRun(const DialSettings& s) {
-  const int port = config::PORT;
+  const int port = Cfg().PORT;
   std::string debug = DebugOption(s.debug_level);
   bool done = CallSystem(s.system, s.debug_level != 0);
   if (done) {
@@ -75,10 +76,10 @@ bool DialOutRun(const DialSettings& s) {
     NewLine();
     done = RunTransferProgram("uucico", uucico, tail);
     // Hang up whatever the transfer program did with the line.
-    LineDelay(kHangUpWaitMs);
+    platform::Delay(kHangUpWaitMs);
     platform::PulseDtr(port);
     platform::SendText(port, "ATH0\r");
-    LineDelay(kHangUpWaitMs);
+    platform::Delay(kHangUpWaitMs);
     if (s.run_uuxqt) {
       platform::HideCursor();
       if (!RunTransferProgram("uuxqt", TransferProgramPath("uuxqt.exe", "uuxqt"), "-s" + s.system)) done = false;

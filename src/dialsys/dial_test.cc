@@ -6,6 +6,7 @@
 
 #include "common/config.h"
 #include "common/paths.h"
+#include "support/config_values.h"
 #include "support/test_support.h"
 
 namespace {
@@ -51,8 +52,8 @@ class CallTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartPaths();
-    config::LIBDIR = dir_ / "lib";
-    config::PORT = 0;
+    SetConfig(&Config::LIBDIR, dir_ / "lib");
+    SetConfig(&Config::PORT, 0);
   }
   std::string Call(const std::string& name) {
     CapturedScreen screen;

@@ -57,8 +57,8 @@ void CreateDirectory(const std::string& directory) {
 
 void MakeGroupDirectory(std::string_view folder) {
   for (size_t bar = folder.find('|'); bar != std::string_view::npos; bar = folder.find('|', bar + 1))
-    CreateDirectory(ToDosPath(config::NEWS + "|" + std::string(folder.substr(0, bar))));
-  CreateDirectory(ToDosPath(config::NEWS + "|" + std::string(folder)));
+    CreateDirectory(ToDosPath(Cfg().NEWS + "|" + std::string(folder.substr(0, bar))));
+  CreateDirectory(ToDosPath(Cfg().NEWS + "|" + std::string(folder)));
 }
 
 namespace {
@@ -78,7 +78,7 @@ namespace {
 class NewsTree {
  public:
   bool Open() {
-    if (!platform::OpenFolder(config::NEWS, &root_)) return false;
+    if (!platform::OpenFolder(Cfg().NEWS, &root_)) return false;
     folders_.emplace_back();  // the news folder itself, "" below NEWS
     return true;
   }
@@ -220,7 +220,7 @@ void MakeGroupDirectories() {
   NewsTree tree;
   bool fast = tree.Open();
   // Every path shown starts with NEWS and a separator.
-  const std::string base = ToDosPath(config::NEWS + "|");
+  const std::string base = ToDosPath(Cfg().NEWS + "|");
   std::string shown;
   for (const GroupEntry* g = GroupList; g; g = g->Next()) {
     // The group's levels: the parts of its name between dots (or "|").

@@ -11,9 +11,6 @@ int main(int argc, char** argv) {
   AnswerHelpOrVersion(argc, argv, "grpdirs");
   RefuseArguments(argc, argv, "grpdirs");
   StartProgram(argc, argv);
-  StartupNote("Startup: |termlib| Initialization");
-  StartupNote("Startup: |access| Initialization");
-  StartupNote("Startup: |usertyp| Initialization");
   LoadHeaderSettings();
   StartNews();
   MakeGroupDirectories();

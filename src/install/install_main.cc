@@ -1,7 +1,6 @@
 // drello-install: lays out a new DRELLO site, copies the suite into it and
 // writes its first drello.cfg.
 #include "common/console.h"
-#include "common/fdlib.h"
 #include "common/paths.h"
 #include "common/program_info.h"
 #include "install/installer.h"
@@ -12,9 +11,7 @@ int main(int argc, char** argv) {
   AnswerHelpOrVersion(argc, argv, "drello-install");
   RefuseArguments(argc, argv, "drello-install");
   platform::StartPlatform(argc, argv);
-  StartFdlib();
   StartConsole();
-  StartFileLocation();
   StartPaths();
   platform::Halt(RunInstaller() ? platform::kExitDone : platform::kExitNotDone);
 }

@@ -179,7 +179,7 @@ bool WriteTable(const GroupEntry* first) {
 
 }  // namespace
 
-std::string ActivePath() { return ToDosPath(config::LIBDIR + "|news|active"); }
+std::string ActivePath() { return ToDosPath(Cfg().LIBDIR + "|news|active"); }
 
 bool ReadActive() {
   ClearTable();

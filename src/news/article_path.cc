@@ -12,7 +12,7 @@ std::string GroupFolder(std::string_view group_name) {
 }
 
 std::string GroupFolderPath(std::string_view group_name) {
-  return ToDosPath(config::NEWS + "|" + GroupFolder(group_name));
+  return ToDosPath(Cfg().NEWS + "|" + GroupFolder(group_name));
 }
 
 std::string ArticlePath(const GroupEntry& group, uint32_t number) {

@@ -212,7 +212,7 @@ FilingResult FileArticle(std::string_view path, const FilingOptions& options, co
   else if (!ActiveLockFree()) result.refused = FilingRefusal::kActiveLocked;
   if (result.refused != FilingRefusal::kNone) return result;
 
-  std::string news_root = ToDosPath(config::NEWS);
+  std::string news_root = ToDosPath(Cfg().NEWS);
   std::string_view rest = newsgroups[0];
   while (!rest.empty()) {
     size_t comma = rest.find(',');

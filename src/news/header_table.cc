@@ -67,7 +67,7 @@ HeaderEntry* ListedEntry(std::string_view line) {
 
 }  // namespace
 
-std::string HeadersPath() { return ToDosPath(config::LIBDIR + "|news|headers"); }
+std::string HeadersPath() { return ToDosPath(Cfg().LIBDIR + "|news|headers"); }
 
 bool ReadHeaderSettings() {
   CaseSense = false;

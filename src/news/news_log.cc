@@ -6,7 +6,7 @@
 #include "platform/exit_chain.h"
 #include "platform/files.h"
 
-std::string NewsLogPath() { return ToDosPath(config::SPOOL + "|news|logfile"); }
+std::string NewsLogPath() { return ToDosPath(Cfg().SPOOL + "|news|logfile"); }
 
 void EnsureNewsLog() {
   std::string path = NewsLogPath();

@@ -68,7 +68,7 @@ char PageArticle(std::string_view path, PagerOptions options) {
   if (!FdReset(f)) return '@';
   NewLine();
   ClearScreen();
-  ColorWrite(0, 0, kWhite, 0, ExpandTemplate(config::FIRSTLINE), kLineEnd);
+  ColorWrite(0, 0, kWhite, 0, ExpandTemplate(Cfg().FIRSTLINE), kLineEnd);
   if (options.rot13) ColorWrite(0, 0, kLightRed, 0, "Article restarted in ROT13 mode.", kLineEnd);
   std::string raw;
   // Only the header block (up to the first empty line) goes to the header

@@ -2,10 +2,11 @@
 
 #include <regex>
 
+#include "fakes/platform_fakes.h"
 #include "news/header_table.h"
-#include "support/news_site.h"
 #include "news/template.h"
 #include "platform/keyboard.h"
+#include "support/news_site.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ Shown Display(const Site& site, const std::string& article, const std::string& k
   CapturedScreen console;
   site.WriteFile("news/article", article);
   EXPECT_TRUE(ReadHeaderSettings());
-  platform::FeedKeysForTest(keys);
+  fakes::FeedKeys(keys);
   Shown shown;
   shown.key = PageArticle(site / "news/article", PagerOptions{verbose, rot13});
   std::string text = std::regex_replace(console.Text(), std::regex("\r +\r"), "");

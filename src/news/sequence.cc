@@ -21,7 +21,7 @@ void WriteSequence(const std::string& path, uint64_t next) {
 
 }  // namespace
 
-std::string SequencePath() { return ToDosPath(config::LIBDIR + "|news|seq"); }
+std::string SequencePath() { return ToDosPath(Cfg().LIBDIR + "|news|seq"); }
 
 namespace {
 

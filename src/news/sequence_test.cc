@@ -5,10 +5,12 @@
 
 #include <functional>
 
+#include "fakes/platform_fakes.h"
 #include "news/article_path.h"
 #include "news/news_log.h"
-#include "support/news_site.h"
 #include "platform/clock.h"
+#include "support/config_values.h"
+#include "support/news_site.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ TEST(NextSequence, HandsOutTheNumberAndLeavesTheNext) {
       {"-5\r\n", "1800000000", "1800000001\n", true},
       {"18446744073709551616\r\n", "1800000000", "1800000001\n", true},
   };
-  platform::SetClockForTest(1800000000);
+  fakes::SetClock(1800000000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content ? c.content : "(none)");
     Site site;
@@ -55,7 +57,7 @@ TEST(NextSequence, HandsOutTheNumberAndLeavesTheNext) {
     EXPECT_EQ(console.Text(), c.corrupt ? "Error: Sequence file corruption. Re-creating.\n" : "");
     EXPECT_EQ(site.Names("lib/news"), (std::vector<std::string>{"headers", "seq", "seq.lock"}));
   }
-  platform::SetClockForTest(-1);
+  fakes::SetClock(-1);
 }
 
 TEST(NextSequence, SuccessiveCallsCountOn) {
@@ -247,7 +249,7 @@ TEST(ArticlePath, OnlyTheGroupsDotsBecomeFolders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    config::NEWS = c.news;
+    SetConfig(&Config::NEWS, c.news);
     std::string line = std::string(c.group) + ";world;0;0;0";
     GroupEntry group;
     ASSERT_EQ(ReadGroupLine(line, &group), 0);

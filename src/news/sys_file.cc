@@ -73,10 +73,10 @@ bool AppendBatchLine(std::string_view system, const std::string& line) {
 
 }  // namespace
 
-std::string SysFilePath() { return ToDosPath(config::LIBDIR + "|news|sys"); }
+std::string SysFilePath() { return ToDosPath(Cfg().LIBDIR + "|news|sys"); }
 
 std::string BatchPath(std::string_view system) {
-  return ToDosPath(config::SPOOL + "|batch|" + std::string(system));
+  return ToDosPath(Cfg().SPOOL + "|batch|" + std::string(system));
 }
 
 bool GroupMatches(std::string_view group, std::string_view group_list, std::string_view system,
@@ -111,7 +111,7 @@ SysLine ParseSysLine(std::string_view line) {
 
 std::string WithServerAlias(std::string_view article_path) {
   std::string path(article_path);
-  char alias = config::SERVERALIAS;
+  char alias = Cfg().SERVERALIAS;
   bool alias_set = alias >= 'a' && alias <= 'z';
   bool has_drive = path.size() >= 2 && path[1] == ':' &&
                    ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));

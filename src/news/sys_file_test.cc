@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include "support/config_values.h"
 
 namespace {
 
@@ -79,10 +80,10 @@ TEST(ServerAlias, ReplacesOnlyADriveLetter) {
       {'f', "news/comp/18", "news/comp/18"},
   };
   for (const Case& c : cases) {
-    config::SERVERALIAS = c.alias;
+    SetConfig(&Config::SERVERALIAS, c.alias);
     EXPECT_EQ(WithServerAlias(c.path), c.line) << c.alias << " " << c.path;
   }
-  config::SERVERALIAS = ' ';
+  SetConfig(&Config::SERVERALIAS, ' ');
 }
 
 // One sys file with the forms a site writes: comments, an empty line,

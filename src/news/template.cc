@@ -29,21 +29,21 @@ bool CodeValue(char code, std::string* value) {
     case 'A': *value = GroupFolderPath(CurrentGroup) + PathSeparator + ArticleNumberText(CurrentArticle); break;
     case 'C': *value = CurrentGroup; break;
     case 'D': *value = HeaderValue("distribution"); break;
-    case 'H': *value = config::LOGNAME; break;
-    case 'L': *value = config::USER; break;
-    case 'N': *value = config::HANDLE; break;
+    case 'H': *value = Cfg().LOGNAME; break;
+    case 'L': *value = Cfg().USER; break;
+    case 'N': *value = Cfg().HANDLE; break;
     case 'S': *value = WithoutReply(HeaderValue("subject")); break;
     case 'T': *value = HeaderValue("path"); break;
-    case 'Z': *value = config::SYSNAME; break;
+    case 'Z': *value = Cfg().SYSNAME; break;
     case 'a': *value = ArticleNumberText(CurrentArticle); break;
     case 'c': *value = GroupAsPath(); break;
     case 'd': *value = GroupFolderPath(CurrentGroup); break;
     case 'f': case 't': *value = Sender(); break;
     case 'i': *value = HeaderValue("message-id"); break;
     case 'n': *value = HeaderValue("newsgroups"); break;
-    case 'o': *value = config::ORGANIZATION; break;
+    case 'o': *value = Cfg().ORGANIZATION; break;
     case 's': *value = HeaderValue("subject"); break;
-    case 'x': *value = ToDosPath(config::LIBDIR + "|news"); break;
+    case 'x': *value = ToDosPath(Cfg().LIBDIR + "|news"); break;
     default: return false;
   }
   return true;

@@ -1,6 +1,7 @@
 #include "news/template.h"
 
 #include "news/header_table.h"
+#include "support/config_values.h"
 #include "support/news_site.h"
 
 namespace {
@@ -14,11 +15,11 @@ TEST(ExpandTemplate, Codes) {
   site.WriteFile("lib/news/headers",
                  "From:\nReply-To:\nSubject:\nNewsgroups:\nMessage-ID:\nDistribution:\nPath:\n");
   ASSERT_TRUE(ReadHeaderSettings());
-  config::HANDLE = "Joe Sample";
-  config::SYSNAME = "marmot.example.org";
-  config::ORGANIZATION = "Sample Site";
-  config::NEWS = "/n";
-  config::LIBDIR = "/l";
+  SetConfig(&Config::HANDLE, "Joe Sample");
+  SetConfig(&Config::SYSNAME, "marmot.example.org");
+  SetConfig(&Config::ORGANIZATION, "Sample Site");
+  SetConfig(&Config::NEWS, "/n");
+  SetConfig(&Config::LIBDIR, "/l");
   CurrentGroup = "comp.sys.ibm";
   CurrentArticle = 70000;
   for (const char* line : {"From: joe@marmot", "Subject: Re: 50%s off", "Newsgroups: comp.sys.ibm,misc.test",
@@ -52,7 +53,7 @@ TEST(ExpandTemplate, Codes) {
   EXPECT_EQ(ExpandTemplate("%S"), "x");
   MatchHeaderLine("Subject: Re:x", false, false);
   EXPECT_EQ(ExpandTemplate("%S"), "Re:x");
-  config::NEWS = "/srv/news.d";  // only the group's dots become folders
+  SetConfig(&Config::NEWS, "/srv/news.d");  // only the group's dots become folders
   EXPECT_EQ(ExpandTemplate("%d %A"), "/srv/news.d/comp/sys/ibm /srv/news.d/comp/sys/ibm/70000");
   EXPECT_EQ(ExpandTemplate(std::string(200, 'a') + "%n%n"), (std::string(200, 'a') +
                                                               "comp.sys.ibm,misc.testcomp.sys.ibm,misc.test").substr(0, 255));
@@ -63,7 +64,7 @@ TEST(ExpandTemplate, Codes) {
 // Before a reader sets them, the current group is empty and the number 0.
 TEST(ExpandTemplate, CurrentArticleStartsEmpty) {
   Site site;
-  config::NEWS = "/n";
+  SetConfig(&Config::NEWS, "/n");
   EXPECT_EQ(ExpandTemplate("[%C][%a][%c][%d]"), "[][0][][/n/]");
 }
 

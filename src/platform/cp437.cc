@@ -61,14 +61,4 @@ std::string ScreenText(std::string_view text, bool all_glyphs) {
   return out;
 }
 
-size_t ScreenWidth(std::string_view text) {
-  size_t width = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    if (size_t n = b >= 128 ? Utf8Length(text, i) : 0) i += n - 1;
-    ++width;
-  }
-  return width;
-}
-
 }  // namespace platform

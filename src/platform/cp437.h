@@ -21,7 +21,4 @@ std::string ScreenText(std::string_view text, bool all_glyphs = false);
 // or 0 when none does; C1 control characters count as no valid sequence.
 size_t Utf8SequenceLength(std::string_view text, size_t i);
 
-// The number of screen columns the bytes of text take after ScreenText.
-size_t ScreenWidth(std::string_view text);
-
 }  // namespace platform

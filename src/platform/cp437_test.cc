@@ -84,25 +84,5 @@ TEST(Cp437Test, ScreenTextNeverLetsAControlThrough) {
   }
 }
 
-TEST(Cp437Test, ScreenWidthCountsGlyphs) {
-  struct Case {
-    std::string text;
-    size_t width;
-  } cases[] = {
-      {"", 0},
-      {"abc", 3},
-      {"\x1b[2J", 4},
-      {"caf\xc3\xa9", 4},
-      {"\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90", 3},
-      {"\xda\xc4", 2},
-      {"\xc3(", 2},
-      {"\xc2\x9b", 2},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ScreenWidth(c.text), c.width) << testing::PrintToString(c.text);
-    EXPECT_EQ(static_cast<int>(ScreenWidth(c.text)), CodePoints(ScreenText(c.text)));
-  }
-}
-
 }  // namespace
 }  // namespace platform

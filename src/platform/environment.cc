@@ -5,13 +5,14 @@
 
 #include <cstdlib>
 
+#include "platform/host.h"
+
 extern char** environ;
 
 namespace platform {
 
 namespace {
 
-std::string* block_override = nullptr;
 std::vector<std::string> arguments;
 
 std::string ProgramPath() {
@@ -29,24 +30,26 @@ std::string ProgramPath() {
 
 }  // namespace
 
-const std::string& EnvironmentBlock() {
-  if (block_override) return *block_override;
-  static const std::string block = [] {
-    std::string b;
-    for (char** e = environ; e && *e; ++e) {
-      b += *e;
-      b += '\0';
-    }
-    if (b.empty()) b += '\0';
+const std::string& EnvironmentBlock() { return host::EnvironmentBlock(); }
+
+namespace host {
+
+std::string ProcessEnvironmentBlock() {
+  std::string b;
+  for (char** e = environ; e && *e; ++e) {
+    b += *e;
     b += '\0';
-    b += '\1';
-    b += '\0';
-    b += ProgramPath();
-    b += '\0';
-    return b;
-  }();
-  return block;
+  }
+  if (b.empty()) b += '\0';
+  b += '\0';
+  b += '\1';
+  b += '\0';
+  b += ProgramPath();
+  b += '\0';
+  return b;
 }
+
+}  // namespace host
 
 std::string GetEnv(const char* name) {
   const char* v = std::getenv(name);
@@ -90,10 +93,5 @@ void SetProgramArguments(int argc, char** argv) {
   arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-void SetEnvironmentBlockForTest(const std::string& block) {
-  static std::string stored;
-  stored = block;
-  block_override = &stored;
-}
 
 }  // namespace platform

@@ -37,7 +37,4 @@ const std::vector<std::string>& ProgramArguments();
 // Called by StartPlatform with main's arguments.
 void SetProgramArguments(int argc, char** argv);
 
-// For tests: use this environment block instead of the real one.
-void SetEnvironmentBlockForTest(const std::string& block);
-
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "fakes/platform_fakes.h"
 #include "platform/dos_error.h"
 #include "platform/screen.h"
 #include "support/test_support.h"
@@ -96,14 +97,14 @@ TEST_F(ExecTest, HandsOverArgumentsAsGiven) {
 // ones last sent before the child.
 TEST_F(ExecTest, ColoursAreSentAgainAfterTheChild) {
   std::string out;
-  CaptureScreenOutputForTest(&out, true);
+  fakes::CaptureScreenOutput(&out, true);
   TextColor(10);
   Write("before");
   int status = -1;
   EXPECT_EQ(ExecProgram("/bin/true", "", &status), kOk);
   Write("after");
   FlushScreen();
-  CaptureScreenOutputForTest(nullptr);
+  fakes::CaptureScreenOutput(nullptr);
   EXPECT_EQ(out, "\x1b[0;92;40mbefore\x1b[0;92;40mafter");
 }
 

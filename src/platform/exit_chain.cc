@@ -1,14 +1,13 @@
 #include "platform/exit_chain.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <vector>
+
+#include "platform/host.h"
 
 namespace platform {
 
 int ExitCode = 0;
-void (*HaltHandlerForTest)(int code) = nullptr;
 
 namespace {
 
@@ -46,16 +45,13 @@ void Halt(int code) {
   halting = true;
   RunSteps();
   std::fflush(nullptr);
-  if (HaltHandlerForTest) {
-    halting = false;
-    not_done = false;
-    HaltHandlerForTest(ExitCode & 0xFF);
-  }
-  _exit(ExitCode & 0xFF);
+  // The chain is done: a host that goes on running program code in this
+  // process (a test harness) starts afresh.
+  halting = false;
+  not_done = false;
+  host::EndProcess(ExitCode & 0xFF);
 }
 
 bool Halting() { return halting; }
-
-void RunExitStepsForTest() { RunSteps(); }
 
 }  // namespace platform

@@ -33,16 +33,7 @@ constexpr int kExitUsage = 2;     // an option or argument the program does not 
 void MarkNotDone();
 bool NotDone();
 
-// Set only by a test harness that runs program code many times in one
-// process (the fuzz targets): Halt calls it with the exit code once the
-// exit steps have run, instead of ending the process. It must not return.
-extern void (*HaltHandlerForTest)(int code);
-
 // True once Halt has begun: the steps are running or have run.
 bool Halting();
-
-// Runs the linked steps newest first and empties the chain, without ending
-// the process (for tests of a unit's exit step).
-void RunExitStepsForTest();
 
 }  // namespace platform

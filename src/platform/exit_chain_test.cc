@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fakes/platform_fakes.h"
 #include "platform/run_error.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
@@ -122,7 +123,7 @@ void ShowScreen() {
 TEST(ExitChainDeathTest, RunErrorNamesTheErrorAndFile) {
   EXPECT_EXIT(
       {
-        CaptureScreenOutputForTest(&screen);
+        fakes::CaptureScreenOutput(&screen);
         AddExitStep(ShowScreen);
         RunError(101, "E:\\OUT.TXT");
       },

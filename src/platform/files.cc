@@ -152,12 +152,6 @@ int DeleteFile(std::string_view path) {
   return err ? DosErrorFromErrno(err) : kOk;
 }
 
-int RenameFile(std::string_view from, std::string_view to) {
-  std::string target = ExistingHostPath(to);
-  int err = WithCase(from, [&](const std::string& p) { return rename(p.c_str(), target.c_str()); });
-  return err ? DosErrorFromErrno(err) : kOk;
-}
-
 int MakeDirectory(std::string_view path) {
   // A directory or file whose name differs only in letter case already
   // exists for DOS, and the parents may be written in another case.
@@ -172,12 +166,6 @@ int MakeDirectory(std::string_view path) {
   if (err == EEXIST) return kAccessDenied;
   // DOS says "path not found" when a parent is missing.
   return Missing(err) ? kPathNotFound : DosErrorFromErrno(err);
-}
-
-int RemoveDirectory(std::string_view path) {
-  int err = WithCase(path, [](const std::string& p) { return rmdir(p.c_str()); });
-  if (err == ENOENT) return kPathNotFound;
-  return err ? DosErrorFromErrno(err) : kOk;
 }
 
 int ChangeDirectory(std::string_view path) {

@@ -36,9 +36,7 @@ struct FileVersion {
 int GetFileVersion(std::string_view path, FileVersion* version);
 
 int DeleteFile(std::string_view path);
-int RenameFile(std::string_view from, std::string_view to);
 int MakeDirectory(std::string_view path);
-int RemoveDirectory(std::string_view path);
 int ChangeDirectory(std::string_view path);
 std::string CurrentDirectory();
 

@@ -154,27 +154,6 @@ TEST_F(FilesTest, DeleteFileAsDosDoes) {
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "Empty"));
 }
 
-TEST_F(FilesTest, RemoveDirectoryAsDosDoes) {
-  EXPECT_EQ(RemoveDirectory("E:\\Spool"), kAccessDenied);  // not empty
-  EXPECT_EQ(RemoveDirectory("E:\\EMPTY"), kOk);
-  EXPECT_EQ(RemoveDirectory("E:\\Empty"), kPathNotFound);
-  EXPECT_EQ(dir_.Names(), (Names{"Spool", "plain.txt"}));
-}
-
-TEST_F(FilesTest, RenameFindsTheSourceInAnotherCase) {
-  EXPECT_EQ(RenameFile("E:\\spool\\l.sys", "E:\\SPOOL\\Systems"), kOk);
-  EXPECT_EQ(dir_.Names("Spool"), Names{"Systems"});
-  EXPECT_EQ(dir_.ReadFile("Spool/Systems"), "site");
-  EXPECT_EQ(RenameFile("E:\\spool\\l.sys", "E:\\spool\\x"), kFileNotFound);
-}
-
-TEST_F(FilesTest, RenameReplacesTheTargetOfAnyCase) {
-  dir_.WriteFile("Spool/L.sys.new", "replaced");
-  EXPECT_EQ(RenameFile("E:\\spool\\l.sys.new", "E:\\spool\\l.SYS"), kOk);
-  EXPECT_EQ(dir_.Names("Spool"), Names{"L.sys"});
-  EXPECT_EQ(dir_.ReadFile("Spool/L.sys"), "replaced");
-}
-
 TEST_F(FilesTest, ChangeDirectoryFindsTheDirectoryInAnotherCase) {
   std::string saved = CurrentDirectory();
   ASSERT_EQ(ChangeDirectory("E:\\SPOOL"), kOk);

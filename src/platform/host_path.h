@@ -29,8 +29,4 @@ std::string ResolveCase(const std::string& host_path);
 // entry host_path, so that its table of the directory's names stays valid.
 void NoteNewEntry(const std::string& host_path);
 
-// True for a DOS file name or pattern component that equals name without
-// regard to ASCII letter case.
-bool SameNameNoCase(std::string_view a, std::string_view b);
-
 }  // namespace platform

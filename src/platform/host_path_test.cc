@@ -44,13 +44,6 @@ TEST(HostPathTest, MapsDrivesAndSeparators) {
   for (const Case& c : cases) EXPECT_EQ(HostPath(c.dos), c.host) << c.dos;
 }
 
-TEST(SameNameNoCaseTest, ComparesAsciiLettersWithoutCase) {
-  EXPECT_TRUE(SameNameNoCase("L.sys", "l.SYS"));
-  EXPECT_TRUE(SameNameNoCase("", ""));
-  EXPECT_FALSE(SameNameNoCase("L.sys", "L.sy"));
-  EXPECT_FALSE(SameNameNoCase("a0042.c", "a0043.c"));
-}
-
 class ResolveCaseTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -9,27 +9,22 @@
 
 #include "platform/cp437.h"
 #include "platform/exit_chain.h"
+#include "platform/host.h"
+#include "platform/keyboard_state.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace platform {
 
-namespace {
-
-struct KeyboardState {
-  bool terminal = false;
-  std::deque<unsigned char> pending;  // decoded keys not yet handed out
-  std::deque<unsigned char> bytes;    // input bytes not yet decoded
-  bool fed = false;
-  bool input_ended = false;
-  bool last_was_cr = false;           // plain input: a LF after CR is part of Enter
-};
-
-KeyboardState& K() {
+KeyboardState& Keyboard() {
   static KeyboardState state;
   return state;
 }
+
+namespace {
+
+KeyboardState& K() { return Keyboard(); }
 
 // Waits up to timeout_ms (-1: for ever) for an input byte. False when none
 // came in time or the input has ended. A signal ends the wait for CheckBreak.
@@ -242,19 +237,15 @@ KeyOrInput WaitForKeyOrInput(int descriptor, int timeout_ms) {
   // before the wait, also into a file or pipe when no keys are read.
   FlushScreen();
   if (NextKey(0)) return KeyOrInput::kKey;  // also takes key mode on a terminal
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  const long long end = host::MonotonicMs() + timeout_ms;
   for (;;) {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long elapsed = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
-    int left = timeout_ms - static_cast<int>(elapsed);
+    long long left = end - host::MonotonicMs();
     if (left <= 0) return KeyOrInput::kTimeout;
     // A terminal is read only in key mode (not from the background); input
     // that has ended has no more keys.
     bool keyboard = !k.fed && !k.input_ended && (!k.terminal || InKeyMode());
     pollfd fds[3] = {{descriptor, POLLIN, 0}, {keyboard ? 0 : -1, POLLIN, 0}, {SignalFd(), POLLIN, 0}};
-    int n = poll(fds, 3, left);
+    int n = poll(fds, 3, host::RealWaitMs(left));
     if (n < 0 && errno != EINTR) return KeyOrInput::kTimeout;
     if (n <= 0) continue;
     if (fds[2].revents & POLLIN) {
@@ -268,28 +259,18 @@ KeyOrInput WaitForKeyOrInput(int descriptor, int timeout_ms) {
 
 void Delay(int ms) {
   FlushScreen();
-  timespec end;
-  clock_gettime(CLOCK_MONOTONIC, &end);
-  end.tv_sec += ms / 1000;
-  end.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
-  if (end.tv_nsec >= 1000000000L) {
-    end.tv_sec += 1;
-    end.tv_nsec -= 1000000000L;
-  }
+  const long long end = host::MonotonicMs() + ms;
   for (;;) {
     CheckBreak();
-    int rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr);
-    if (rc == 0) break;
-    if (rc != EINTR) break;
+    long long left = end - host::MonotonicMs();
+    if (left <= 0) break;
+    // A signal cuts the sleep short: it is seen, then the rest is slept.
+    int real = host::RealWaitMs(left);
+    timespec wait = {real / 1000, static_cast<long>(real % 1000) * 1000000L};
+    if (nanosleep(&wait, nullptr) == 0) break;
+    if (errno != EINTR) break;
   }
   CheckBreak();
-}
-
-void FeedKeysForTest(const std::string& bytes) {
-  KeyboardState& k = K();
-  k = KeyboardState();
-  k.fed = true;
-  k.bytes.assign(bytes.begin(), bytes.end());
 }
 
 }  // namespace platform

@@ -58,7 +58,4 @@ KeyOrInput WaitForKeyOrInput(int descriptor, int timeout_ms);
 // Waits ms milliseconds; a break ends the program during the wait.
 void Delay(int ms);
 
-// For tests: the keys come from this text instead of standard input.
-void FeedKeysForTest(const std::string& bytes);
-
 }  // namespace platform

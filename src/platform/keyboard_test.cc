@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/platform_fakes.h"
 #include "platform/screen.h"
 
 namespace platform {
@@ -15,7 +16,7 @@ using Keys = std::vector<int>;
 
 // Every key that the fed bytes give, read while KeyPressed says one waits.
 Keys KeysOf(const std::string& bytes) {
-  FeedKeysForTest(bytes);
+  fakes::FeedKeys(bytes);
   Keys keys;
   while (KeyPressed()) keys.push_back(ReadKey());
   return keys;
@@ -66,7 +67,7 @@ TEST(KeyboardTest, PlainBytesAndLineEnds) {
 
 // A whole key: a character (one UTF-8 character whole) or a scan code.
 TEST(KeyboardTest, ReadWholeKeyGivesCharactersAndScanCodes) {
-  FeedKeysForTest("\xc3\xa9\x1b[D\xf0\x9f\x98\x80" "a\x1b[3~\n");
+  fakes::FeedKeys("\xc3\xa9\x1b[D\xf0\x9f\x98\x80" "a\x1b[3~\n");
   struct Want {
     std::string text;
     unsigned char scan;
@@ -80,9 +81,9 @@ TEST(KeyboardTest, ReadWholeKeyGivesCharactersAndScanCodes) {
 }
 
 TEST(KeyboardTest, KeyPressedTellsWhetherAKeyWaits) {
-  FeedKeysForTest("");
+  fakes::FeedKeys("");
   EXPECT_FALSE(KeyPressed());
-  FeedKeysForTest("\x1b[A");
+  fakes::FeedKeys("\x1b[A");
   EXPECT_TRUE(KeyPressed());
   EXPECT_TRUE(KeyPressed());  // asking does not take the key
   EXPECT_EQ(ReadKey(), 0);
@@ -95,14 +96,14 @@ TEST(KeyboardTest, KeyPressedTellsWhetherAKeyWaits) {
 // read (input from /dev/null, output into a log).
 TEST(KeyboardTest, WaitForKeyOrInputShowsTheOutputFirst) {
   std::string screen;
-  CaptureScreenOutputForTest(&screen);
-  FeedKeysForTest("");
+  fakes::CaptureScreenOutput(&screen);
+  fakes::FeedKeys("");
   int line[2];
   ASSERT_EQ(pipe(line), 0);
   Write("Expecting: \"login:\"");
   EXPECT_EQ(WaitForKeyOrInput(line[0], 20), KeyOrInput::kTimeout);
   EXPECT_EQ(screen, "Expecting: \"login:\"");
-  CaptureScreenOutputForTest(nullptr);
+  fakes::CaptureScreenOutput(nullptr);
   close(line[0]);
   close(line[1]);
 }
@@ -110,7 +111,7 @@ TEST(KeyboardTest, WaitForKeyOrInputShowsTheOutputFirst) {
 TEST(KeyboardDeathTest, TheEndOfInputWhileAKeyIsAwaitedIsABreak) {
   EXPECT_EXIT(
       {
-        FeedKeysForTest("x");
+        fakes::FeedKeys("x");
         ReadKey();
         ReadKey();
       },

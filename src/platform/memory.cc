@@ -35,15 +35,6 @@ void* MapLarge(size_t size, size_t* mapped_size) {
 
 }  // namespace
 
-void* AllocateLargeBlock() {
-  size_t mapped;
-  return MapLarge(kLargeBlockBytes, &mapped);
-}
-
-void FreeLargeBlock(void* block) {
-  if (block) munmap(block, kLargeBlockBytes);
-}
-
 TableMemory::TableMemory(size_t size) : size_(size) {
   if (size >= kLargeFrom) {
     data_ = static_cast<char*>(MapLarge(size, &mapped_));

@@ -10,12 +10,6 @@ namespace platform {
 // The size of a large block: one huge page.
 constexpr size_t kLargeBlockBytes = size_t{2} << 20;
 
-// kLargeBlockBytes of zeroed memory aligned to its size, or nullptr when the
-// system gives none.
-void* AllocateLargeBlock();
-// Gives a block of AllocateLargeBlock back.
-void FreeLargeBlock(void* block);
-
 // Memory for one table or text, owned and given back when the object goes.
 // Large sizes come from the system in whole huge pages, which are set up as
 // they are first touched, so room that stays unused costs nothing; small

@@ -111,10 +111,4 @@ bool BreaksHeld();
 void BeginDiagnostic();
 void EndDiagnostic();
 
-// For tests: output goes into *sink instead of standard output, as a
-// terminal would get it (terminal true) or as plain text; diagnostic lines
-// stay in it unless CaptureErrorOutputForTest names a sink of their own.
-void CaptureScreenOutputForTest(std::string* sink, bool terminal = false);
-void CaptureErrorOutputForTest(std::string* sink);
-
 }  // namespace platform

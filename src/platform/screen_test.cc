@@ -1,3 +1,4 @@
+#include "fakes/platform_fakes.h"
 #include "platform/screen.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ class ScreenTest : public ::testing::Test {
   }
   void TearDown() override {
     FlushScreen();
-    CaptureScreenOutputForTest(nullptr);  // back to plain standard output
+    fakes::CaptureScreenOutput(nullptr);  // back to plain standard output
   }
   std::string out_;
 };
@@ -45,7 +46,7 @@ void UseEverything() {
 }
 
 TEST_F(ScreenTest, PlainOutputHoldsNoEscapeSequence) {
-  CaptureScreenOutputForTest(&out_, false);
+  fakes::CaptureScreenOutput(&out_, false);
   UseEverything();
   EXPECT_EQ(Output().find('\x1b'), std::string::npos) << Output();
   EXPECT_EQ(Output(), "red on blue\n←[2J text from a file");
@@ -68,7 +69,7 @@ TEST_F(ScreenTest, TerminalColoursAreSgrWithBackground) {
   };
   for (const Case& c : cases) {
     std::string out;
-    CaptureScreenOutputForTest(&out, true);
+    fakes::CaptureScreenOutput(&out, true);
     TextColor(c.fg);
     TextBackground(c.bg);
     Write("x");
@@ -78,7 +79,7 @@ TEST_F(ScreenTest, TerminalColoursAreSgrWithBackground) {
 }
 
 TEST_F(ScreenTest, TerminalOutputSendsAColourChangeOnce) {
-  CaptureScreenOutputForTest(&out_, true);
+  fakes::CaptureScreenOutput(&out_, true);
   TextColor(10);
   Write("a");
   Write("b");
@@ -88,7 +89,7 @@ TEST_F(ScreenTest, TerminalOutputSendsAColourChangeOnce) {
 }
 
 TEST_F(ScreenTest, TerminalTextFromFilesCannotDriveTheTerminal) {
-  CaptureScreenOutputForTest(&out_, true);
+  fakes::CaptureScreenOutput(&out_, true);
   Write("\x1b[2J\x9b" "31m");
   EXPECT_EQ(Output(), "\x1b[0;37;40m←[2J¢31m");
 }
@@ -105,7 +106,7 @@ TEST_F(ScreenTest, TextFromFilesShowsEveryControlByteTheProgramsOwnTextKeepsThem
   for (const Case& c : cases) {
     for (bool terminal : {false, true}) {
       std::string out;
-      CaptureScreenOutputForTest(&out, terminal);
+      fakes::CaptureScreenOutput(&out, terminal);
       if (c.from_file) WriteGlyphs(c.text); else Write(c.text);
       FlushScreen();
       EXPECT_NE(out.find(c.shown), std::string::npos) << testing::PrintToString(out);
@@ -129,7 +130,7 @@ TEST_F(ScreenTest, AtTheEndTheCursorIsOnAFreshLineBelowTheOutput) {
   };
   for (const Case& c : cases) {
     std::string out;
-    CaptureScreenOutputForTest(&out, true);
+    fakes::CaptureScreenOutput(&out, true);
     c.draw();
     FlushScreen();
     out.clear();
@@ -140,7 +141,7 @@ TEST_F(ScreenTest, AtTheEndTheCursorIsOnAFreshLineBelowTheOutput) {
 
 TEST_F(ScreenTest, CursorIsTrackedInsideTheWindow) {
   for (bool terminal : {false, true}) {
-    CaptureScreenOutputForTest(&out_, terminal);
+    fakes::CaptureScreenOutput(&out_, terminal);
     Window(11, 6, 30, 10);
     EXPECT_EQ(WhereX(), 1);
     EXPECT_EQ(WhereY(), 1);
@@ -153,7 +154,7 @@ TEST_F(ScreenTest, CursorIsTrackedInsideTheWindow) {
     EXPECT_EQ(WhereX(), 1);
     EXPECT_EQ(WhereY(), 1);
   }
-  CaptureScreenOutputForTest(&out_, true);
+  fakes::CaptureScreenOutput(&out_, true);
   Window(11, 6, 30, 10);
   Write("abc");
   EXPECT_EQ(WhereX(), 4);
@@ -169,7 +170,7 @@ TEST_F(ScreenTest, CursorIsTrackedInsideTheWindow) {
 }
 
 TEST_F(ScreenTest, ColoursAreKeptAsPcColours) {
-  CaptureScreenOutputForTest(&out_, false);
+  fakes::CaptureScreenOutput(&out_, false);
   TextColor(16 + 13);
   TextBackground(12);
   EXPECT_EQ(CurrentForeground(), 13);
@@ -190,7 +191,7 @@ TEST(ScreenDeathTest, AClosedPipeWhileBreaksAreHeldEndsTheProgramAtTheRelease) {
         signal(SIGPIPE, SIG_IGN);
         dup2(out[1], 1);
         close(out[0]);
-        CaptureScreenOutputForTest(nullptr);
+        fakes::CaptureScreenOutput(nullptr);
         HoldBreaks();
         Write("Posting article...");
         FlushScreen();
@@ -206,8 +207,8 @@ TEST(ScreenDeathTest, AClosedPipeWhileBreaksAreHeldEndsTheProgramAtTheRelease) {
 // and stays where it is written on a terminal.
 TEST_F(ScreenTest, DiagnosticLinesGoToStandardErrorWhenOutputIsNoTerminal) {
   std::string errors;
-  CaptureScreenOutputForTest(&out_, false);
-  CaptureErrorOutputForTest(&errors);
+  fakes::CaptureScreenOutput(&out_, false);
+  fakes::CaptureErrorOutput(&errors);
   Write("listing");
   WriteLineEnd();
   BeginDiagnostic();
@@ -221,8 +222,8 @@ TEST_F(ScreenTest, DiagnosticLinesGoToStandardErrorWhenOutputIsNoTerminal) {
 
   out_.clear();
   errors.clear();
-  CaptureScreenOutputForTest(&out_, true);
-  CaptureErrorOutputForTest(&errors);
+  fakes::CaptureScreenOutput(&out_, true);
+  fakes::CaptureErrorOutput(&errors);
   BeginDiagnostic();
   Write("Error: on the screen");
   EndDiagnostic();
@@ -235,8 +236,8 @@ TEST_F(ScreenTest, DiagnosticLinesGoToStandardErrorWhenOutputIsNoTerminal) {
 // standard output and repeated.
 TEST_F(ScreenTest, DiagnosticTakesTheLineItCompletes) {
   std::string errors;
-  CaptureScreenOutputForTest(&out_, false);
-  CaptureErrorOutputForTest(&errors);
+  fakes::CaptureScreenOutput(&out_, false);
+  fakes::CaptureErrorOutput(&errors);
   Write("Creating \"a\"... OK");
   WriteLineEnd();
   Write("Creating \"b\"...");
@@ -263,8 +264,8 @@ TEST_F(ScreenTest, DiagnosticTakesTheLineItCompletes) {
 // still gets the line out whole.
 TEST_F(ScreenTest, DiagnosticCutShortByTheEndGoesOutWhole) {
   std::string errors;
-  CaptureScreenOutputForTest(&out_, false);
-  CaptureErrorOutputForTest(&errors);
+  fakes::CaptureScreenOutput(&out_, false);
+  fakes::CaptureErrorOutput(&errors);
   BeginDiagnostic();
   Write("no spool directory in config file");
   WriteLineEnd();

@@ -40,9 +40,7 @@ LineState& L() {
   return state;
 }
 
-int wait_divisor = 1;
-
-void Wait(int ms) { Delay(ms / wait_divisor); }
+void Wait(int ms) { Delay(ms); }
 
 struct SpeedCode {
   int32_t speed;
@@ -386,8 +384,5 @@ void SerialRelease() {
   l.port = -1;
 }
 
-void SetSerialWaitDivisorForTest(int divisor) { wait_divisor = divisor > 0 ? divisor : 1; }
-
-int SerialWaitDivisor() { return wait_divisor; }
 
 }  // namespace platform

@@ -96,10 +96,4 @@ void PurgeInput(int port);
 // Hangs up, closes and unlocks the line now (the exit step does the same).
 void SerialRelease();
 
-// For tests: every fixed wait of this unit lasts 1/divisor of its time (1
-// puts the real waits back). The programs always run at the real speed.
-void SetSerialWaitDivisorForTest(int divisor);
-// The divisor in force (the expect wait scales its seconds with it).
-int SerialWaitDivisor();
-
 }  // namespace platform

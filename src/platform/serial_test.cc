@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/platform_fakes.h"
 #include "platform/exit_chain.h"
 #include "support/test_support.h"
 
@@ -59,11 +60,11 @@ class SerialTest : public ::testing::Test {
     device_ = ptsname(master_);
     port_.emplace("DRELLO_PORT_0", device_.c_str());
     lock_ = SerialLockPath(device_);
-    SetSerialWaitDivisorForTest(100);
+    fakes::SpeedUpWaits(100);
   }
   void TearDown() override {
     SerialRelease();
-    SetSerialWaitDivisorForTest(1);
+    fakes::SpeedUpWaits(1);
     close(master_);
   }
   termios Settings() {

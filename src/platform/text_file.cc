@@ -203,10 +203,6 @@ int TextAppendOrCreate(TextFile& f) {
   return Open(f, O_WRONLY | O_APPEND | O_CREAT, FileMode::kOutput);
 }
 
-int TextAppend(TextFile& f) {
-  return Open(f, O_WRONLY | O_APPEND, FileMode::kOutput);
-}
-
 int TextClose(TextFile& f) {
   if (f.mode == FileMode::kClosed) return kFileNotOpen;
   // A write to a file open for input was refused and is reported here too.

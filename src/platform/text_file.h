@@ -31,7 +31,6 @@ struct TextFile {
 
 int TextReset(TextFile& f);    // opens an existing file for reading
 int TextRewrite(TextFile& f);  // creates or empties a file for writing
-int TextAppend(TextFile& f);   // opens an existing file for writing at its end
 // Opens a file for writing at its end, creating it when it is missing; a
 // file another program creates at the same moment is appended to, never
 // emptied.

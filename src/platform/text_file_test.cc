@@ -156,18 +156,6 @@ TEST_F(TextFileTest, RewriteEmptiesTheExistingFileOfAnotherCase) {
   EXPECT_EQ(dir_.ReadFile("L.sys"), "new\n");
 }
 
-TEST_F(TextFileTest, AppendWritesAtTheEnd) {
-  dir_.WriteFile("Log", "first\r\n");
-  TextFile f;
-  f.name = "E:\\LOG";
-  ASSERT_EQ(TextAppend(f), kOk);
-  TextWriteLine(f, "second");
-  ASSERT_EQ(TextClose(f), kOk);
-  EXPECT_EQ(dir_.ReadFile("Log"), "first\r\nsecond\n");
-  f.name = "E:\\missing";
-  EXPECT_EQ(TextAppend(f), kFileNotFound);
-}
-
 TEST_F(TextFileTest, OpenReportsDosErrors) {
   dir_.MakeDir("sub");
   struct Case {

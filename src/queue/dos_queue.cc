@@ -181,7 +181,7 @@ void ListCommandFile(const std::string& command_file, const JobFacts& facts, Que
       date = facts.description_stamp.date;
       time = facts.description_stamp.time;
     } else if (local->Find(name, &stamp)) {
-      description = ParseJobDescription(ReadDescription(QueuePath(config::LOGNAME, local->DiskName(name))));
+      description = ParseJobDescription(ReadDescription(QueuePath(Cfg().LOGNAME, local->DiskName(name))));
       date = stamp.date;
       time = stamp.time;
     } else if (IsQueueFileName(command_file) && queue->Find(command_file, &stamp)) {
@@ -243,7 +243,7 @@ void DosQueueLayout::List(const std::string& neighbour) {
   if (files.empty()) return;
   ColorWrite(0, 0, kYellow, 0, neighbour + ":", kLineEnd);
   QueueDirectory queue(neighbour);
-  if (!local_) local_ = std::make_unique<QueueDirectory>(config::LOGNAME);
+  if (!local_) local_ = std::make_unique<QueueDirectory>(Cfg().LOGNAME);
   std::vector<JobFacts> facts = GatherAll(files, queue.folder(), local_->folder());
   for (size_t i = 0; i < files.size(); ++i) ListCommandFile(files[i], facts[i], &queue, local_.get());
 }

@@ -51,11 +51,11 @@ void DeleteJob(std::string_view text) {
     spool.taylor().Delete(search.system, job);
   } else if (!job.IsNumber()) {
     ShowError("No job " + Cut(job.text(), 40) + " is queued");
-  } else if (!spool.own().Find(config::SYSNAME, job)) {
+  } else if (!spool.own().Find(Cfg().SYSNAME, job)) {
     // Without this line the user would take the job for deleted.
-    ShowError("No job " + job.text() + " is queued for " + config::SYSNAME);
+    ShowError("No job " + job.text() + " is queued for " + Cfg().SYSNAME);
   } else {
-    spool.own().Delete(config::SYSNAME, job);
+    spool.own().Delete(Cfg().SYSNAME, job);
   }
 }
 

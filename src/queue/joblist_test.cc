@@ -16,6 +16,7 @@
 #include "queue/job_line.h"
 #include "queue/job_name.h"
 #include "support/joblist_site.h"
+#include "support/config_values.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST(JobNameTest, MapsJobsToTheirFilesAndBack) {
 }
 
 TEST(SpoolFilePathTest, MapsSpoolNamesIntoTheirQueueDirectory) {
-  config::SPOOL = "/srv/spool";
+  SetConfig(&Config::SPOOL, "/srv/spool");
   struct Case {
     std::string name;
     std::string path;

@@ -11,10 +11,10 @@
 #include "platform/run_error.h"
 
 std::string QueuePath(std::string_view system, std::string_view name) {
-  return ToDosPath(config::SPOOL + "|uucp|" + Cut(system, 7) + "|" + std::string(name));
+  return ToDosPath(Cfg().SPOOL + "|uucp|" + Cut(system, 7) + "|" + std::string(name));
 }
 
-std::string QueueFolder() { return ToDosPath(config::SPOOL + "|uucp"); }
+std::string QueueFolder() { return ToDosPath(Cfg().SPOOL + "|uucp"); }
 
 bool QueueFolderThere() {
   std::string folder = QueueFolder();

@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
   AnswerHelpOrVersion(argc, argv, "spoolsum");
   RefuseArguments(argc, argv, "spoolsum");
-  StartProgramPathsFirst(argc, argv);
+  StartProgram(argc, argv);
   ShowBanner("SPOOLSUM");
   SpoolSummary();
   platform::Halt(platform::kExitDone);

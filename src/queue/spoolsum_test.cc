@@ -4,6 +4,7 @@
 
 #include "common/config.h"
 #include "common/paths.h"
+#include "support/config_values.h"
 #include "support/test_support.h"
 
 namespace {
@@ -23,8 +24,8 @@ class SpoolSummaryTest : public ::testing::Test {
   void SetUp() override {
     dir_.MakeDir("lib/uucp");
     dir_.MakeDir("spool/uucp");
-    config::SPOOL = dir_ / "spool";
-    config::LIBDIR = dir_ / "lib";
+    SetConfig(&Config::SPOOL, dir_ / "spool");
+    SetConfig(&Config::LIBDIR, dir_ / "lib");
     StartPaths();
   }
 

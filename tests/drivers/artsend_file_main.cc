@@ -41,10 +41,10 @@ int main(int argc, char** argv) {
   Posting posting;
   if (args.size() >= 2 && args[0] == "file") {
     EntryMode mode = args.size() >= 3 && args[2] == "line" ? EntryMode::kLineEditor : EntryMode::kExternalEditor;
-    posting = PostArticle(args[1], config::LOGNAME, mode);
+    posting = PostArticle(args[1], Cfg().LOGNAME, mode);
     Say(PostingStatus(posting, args[1]));
   } else if (args.size() >= 4 && args[0] == "post") {
-    std::string id = "<" + NextSequence() + "@" + config::SYSNAME + ">";
+    std::string id = "<" + NextSequence() + "@" + Cfg().SYSNAME + ">";
     std::vector<std::string> lines = {
         "Path: " + ExpandTemplate("%H!%L"),
         "From: " + ExpandTemplate("%L@%H (%N)"),
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     int count = 0;
     for (const std::string& line : lines) StoreLine(++count, line);
     if (!WriteBufferFile(args[1], count)) platform::Halt(0);
-    posting = PostArticle(args[1], config::LOGNAME, EntryMode::kExternalEditor);
+    posting = PostArticle(args[1], Cfg().LOGNAME, EntryMode::kExternalEditor);
     platform::DeleteFile(args[1]);
     Say(id);
     Say(PostingStatus(posting, args[1]));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "dialsys/chat.h"
+#include "fakes/platform_fakes.h"
 #include "fuzz_support.h"
 #include "platform/serial.h"
 
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
   // The waits of "\d" and of each character sent take no time here; no
   // line is open, so nothing is sent.
-  platform::SetSerialWaitDivisorForTest(1 << 30);
+  fakes::SpeedUpWaits(1 << 30);
   return 0;
 }
 

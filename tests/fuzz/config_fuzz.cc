@@ -22,16 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // What the checks promise every program.
-  using namespace config;
-  for (const std::string* value : {&SYSNAME, &LOGNAME, &SPOOL, &LIBDIR, &SIGDIR, &NEWS, &LOGFILE, &USER, &HANDLE})
+  const Config& c = Cfg();
+  for (const std::string* value : {&c.SYSNAME, &c.LOGNAME, &c.SPOOL, &c.LIBDIR, &c.SIGDIR, &c.NEWS, &c.LOGFILE,
+                                   &c.USER, &c.HANDLE})
     if (value->empty()) std::abort();
-  for (const std::string* path : {&SPOOL, &LIBDIR, &SIGDIR, &NEWS, &LOGFILE, &EPATH})
+  for (const std::string* path : {&c.SPOOL, &c.LIBDIR, &c.SIGDIR, &c.NEWS, &c.LOGFILE, &c.EPATH})
     if (path->find_first_of("\r\n") != std::string::npos) std::abort();  // whole, and one line
-  if (ENAME.empty() != EPATH.empty()) std::abort();
-  fuzz::Run([] {
-    for (const std::string* text : {&NEWSFROM, &MAILFROM, &ATTRIBUTION, &FIRSTLINE, &ORGANIZATION})
+  if (c.ENAME.empty() != c.EPATH.empty()) std::abort();
+  fuzz::Run([&c] {
+    for (const std::string* text : {&c.NEWSFROM, &c.MAILFROM, &c.ATTRIBUTION, &c.FIRSTLINE, &c.ORGANIZATION})
       if (ExpandTemplate(*text).size() > 255) std::abort();
-    ToDosPath(SPOOL + "|uucp|" + SYSNAME);
+    ToDosPath(c.SPOOL + "|uucp|" + c.SYSNAME);
   });
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "common/console.h"
 #include "common/fdlib.h"
 #include "common/paths.h"
+#include "fakes/platform_fakes.h"
 #include "platform/environment.h"
 #include "platform/exit_chain.h"
 #include "platform/screen.h"
@@ -129,7 +130,7 @@ std::set<std::string> SiteFiles() {
 void Init() {
   // The programs' own output goes into a string; standard output is only
   // for libFuzzer's reports.
-  platform::CaptureScreenOutputForTest(&output, false);
+  fakes::CaptureScreenOutput(&output, false);
   const char* tmp = access("/dev/shm", W_OK) == 0 ? "/dev/shm/fz.XXXXXX" : "/tmp/fz.XXXXXX";
   std::vector<char> name(tmp, tmp + std::strlen(tmp) + 1);
   if (!mkdtemp(name.data())) {
@@ -152,10 +153,8 @@ void Init() {
   setenv("DRELLO", site_root.c_str(), 1);
   setenv("USER", "joe", 1);
   setenv("HANDLE", "Joe Fuzz", 1);
-  platform::HaltHandlerForTest = ThrowEnd;
-  StartFdlib();
+  fakes::OnProcessEnd(ThrowEnd);
   StartConsole();
-  StartFileLocation();
   StartPaths();
   if (Run(LoadConfiguration) != -1) {
     std::fprintf(stderr, "the fuzz site's drello.cfg was refused:\n%s", output.c_str());

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fakes/platform_fakes.h"
 #include "fuzz_support.h"
 #include "install/install_config.h"
 #include "install/install_paths.h"
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string keys(reinterpret_cast<const char*>(data), size);
   // The first byte is the drive letter, the rest the keys of the base.
   char drive = size > 0 ? static_cast<char>('A' + data[0] % 26) : 'C';
-  platform::FeedKeysForTest(size > 0 ? keys.substr(1) : keys);
+  fakes::FeedKeys(size > 0 ? keys.substr(1) : keys);
   std::string typed;
   bool ended = fuzz::Run([&] { typed = ReadTypedLine(); }) != -1;
   if (ended) return 0;  // the keys ran out before Enter: the break of an ended input

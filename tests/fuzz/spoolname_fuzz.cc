@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path;
   fuzz::Run([&] { path = SpoolFilePath(name); });
   if (path.empty()) return 0;
-  std::string queue = config::SPOOL + "/uucp/";
+  std::string queue = Cfg().SPOOL + "/uucp/";
   std::string rest = path.substr(0, queue.size()) == queue ? path.substr(queue.size()) : "";
   // Two components, the system's folder and a file name, neither of them
   // "." or "..".

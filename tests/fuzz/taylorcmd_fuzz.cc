@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::string sub = TaylorDataFolder(line.temp);
       if (!sub.empty()) {
         std::string path = TaylorQueueLayout::Path("ferret", sub, line.temp);
-        std::string folder = config::SPOOL + "/uucp/ferret/" + sub + "/";
+        std::string folder = Cfg().SPOOL + "/uucp/ferret/" + sub + "/";
         bool inside = path.compare(0, folder.size(), folder) == 0 && path.substr(folder.size()) == line.temp &&
                       line.temp.find('/') == std::string::npos && line.temp.find("..") == std::string::npos &&
                       line.temp.compare(0, 2, "D.") == 0;

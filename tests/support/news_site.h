@@ -10,6 +10,7 @@
 
 #include "common/config.h"
 #include "common/paths.h"
+#include "support/config_values.h"
 #include "support/test_support.h"
 
 namespace news_test {
@@ -25,12 +26,12 @@ class Site : public testsupport::TempDir {
     for (const char* dir : {"lib/news", "spool/news", "news", "sig", "log"}) MakeDir(dir);
     WriteFile("drello.cfg", testsupport::SiteConfig(root(), "marmot.example.org", "marmot"));
     WriteFile("lib/news/headers", "From:\nSubject:;HILIGHT\nNewsgroups:\nMessage-ID:;IGNORE\n");
-    config::LIBDIR = root() + "/lib";
-    config::SPOOL = root() + "/spool";
-    config::NEWS = root() + "/news";
-    config::FIRSTLINE = "Article %a in %C:";
-    config::LOGNAME = "marmot";
-    config::USER = "joe";
+    SetConfig(&Config::LIBDIR, root() + "/lib");
+    SetConfig(&Config::SPOOL, root() + "/spool");
+    SetConfig(&Config::NEWS, root() + "/news");
+    SetConfig(&Config::FIRSTLINE, "Article %a in %C:");
+    SetConfig(&Config::LOGNAME, "marmot");
+    SetConfig(&Config::USER, "joe");
     PathSeparator = '/';
   }
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/exit_chain.h"
+#include "fakes/platform_fakes.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ class EarlyEndCheck : public testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new EarlyEndCheck);
-  if (platform::HaltHandlerForTest == nullptr) platform::HaltHandlerForTest = OnHalt;
+  fakes::OnProcessEnd(OnHalt);
   std::atexit(OnExit);
   return RUN_ALL_TESTS();
 }

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "fakes/platform_fakes.h"
 #include "platform/screen.h"
 
 extern char** environ;
@@ -402,13 +403,13 @@ std::string SiteConfig(const std::string& root, const std::string& sysname, cons
 
 // ---- Console output
 
-CapturedScreen::CapturedScreen(bool terminal) { platform::CaptureScreenOutputForTest(&sink_, terminal); }
+CapturedScreen::CapturedScreen(bool terminal) { fakes::CaptureScreenOutput(&sink_, terminal); }
 
 CapturedScreen::~CapturedScreen() {
   // Output after the object goes lands in a string that is thrown away.
   static std::string discarded;
   platform::FlushScreen();
-  platform::CaptureScreenOutputForTest(&discarded, false);
+  fakes::CaptureScreenOutput(&discarded, false);
   discarded.clear();
 }
 

@@ -148,7 +148,7 @@ class InputTerminal {
 
 // While it lives, this process's standard input is a pseudo-terminal, for
 // code that asks whether its keys come from a terminal (the keys themselves
-// still come from FeedKeysForTest).
+// still come from fakes::FeedKeys).
 class TerminalStdin {
  public:
   TerminalStdin();
