@@ -65,8 +65,8 @@ bool ComposeArticle(const GroupEntry& group, std::string_view answered_path) {
     RecordArticleHeaders(answered);
     subject = FollowUpSubject(HeaderValue("subject"));
   } else {
-    ColorWrite(0, 0, kWhite, 0, "Subject: ", kNothing);
-    ReadLine(&subject, 60, kLightGreen, 1);
+    ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "Subject: ", kNothing);
+    ReadLine(&subject, 60, kLightGreen, kLineEnd);
   }
   int header_lines = BuildHeaderBlock(group, subject);
   return EnterAndSend(header_lines, answered, line_editor, temp_path, references);

@@ -30,7 +30,7 @@ void ShowGroupFiling(const GroupFiling& filing, std::string_view origin, Posting
       break;
     case GroupOutcome::kThroughLink:
       // The whole path, as the file diagnostics show one.
-      ColorWrite(0, 0, kLightRed, 0,
+      ColorWrite(kAtCursor, kAtCursor, kLightRed, kBlack,
                  "Error: Not filed in " + std::string(filing.group->Name()) + ": " + filing.path +
                      " is reached through a symbolic link",
                  kLineEnd);
@@ -43,7 +43,7 @@ void ShowGroupFiling(const GroupFiling& filing, std::string_view origin, Posting
 Posting PostArticle(std::string_view temp_path, std::string_view origin, EntryMode mode) {
   Posting posting;
   FilingOptions options;
-  if (origin == Cfg().LOGNAME && ArticleSignature(mode, false) == SignatureSource::kFiling)
+  if (origin == Cfg().LOGNAME && ArticleSignature(mode, /*no_signature=*/false) == SignatureSource::kFiling)
     options.signature_path = SignaturePath();
   posting.filing = FileArticle(temp_path, options,
                                [&](const GroupFiling& filing) { ShowGroupFiling(filing, origin, &posting); });

@@ -36,7 +36,7 @@ int body_end = 0;             // the last body line of the latest entry (before 
 bool signature_wanted = true;  // no ".ns" given
 int lines_in_use = -1;         // while entry runs: the buffer lines in use; -1 otherwise
 
-void Echo(std::string_view text) { ColorWrite(0, 0, InputColour, 0, text, kNothing); }
+void Echo(std::string_view text) { ColorWrite(kAtCursor, kAtCursor, InputColour, kBlack, text, kNothing); }
 
 void Rub(size_t count) {
   std::string rub;
@@ -87,19 +87,19 @@ bool IsEnd(std::string_view input) { return input == ".s" || input == "."; }
 void ShowTildeHelp() {
   for (const char* line : {"Tilde Escapes supported:", "~p  - print message buffer", "~v  - excape to editor", "",
                            ".ns - do not append signature"})
-    ColorWrite(0, 0, kLightGrey, 0, line, kLineEnd);
+    ColorWrite(kAtCursor, kAtCursor, kLightGrey, kBlack, line, kLineEnd);
 }
 
 void ShowContinue() {
   NewLine();
-  ColorWrite(0, 0, kWhite, 0, "Continue...", kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "Continue...", kLineEnd);
   NewLine();
 }
 
 void PrintBuffer(int last) {
   NewLine();
-  ColorWrite(0, 0, kWhite, 0, "Message Contains:", kLineEnd);
-  for (int i = 1; i <= last; ++i) ColorWrite(0, 0, kLightGrey, 0, BufferLine(i), kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "Message Contains:", kLineEnd);
+  for (int i = 1; i <= last; ++i) ColorWrite(kAtCursor, kAtCursor, kLightGrey, kBlack, BufferLine(i), kLineEnd);
   ShowContinue();
 }
 
@@ -147,18 +147,18 @@ void EditorEscape(int m, int* last, bool* again) {
   FdClose(f);
   if (read == m) {
     NewLine();
-    ColorWrite(0, 0, kLightRed, 0, "WARNING: ", kNothing);
-    ColorWrite(0, 0, kWhite, 0, "Edited message too big. [T]runcate, [E]dit, [A]bort? ", kNothing);
+    ColorWrite(kAtCursor, kAtCursor, kLightRed, kBlack, "WARNING: ", kNothing);
+    ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "Edited message too big. [T]runcate, [E]dit, [A]bort? ", kNothing);
     char answer = 0;
     while (answer != 'T' && answer != 'E' && answer != 'A') {
-      uint8_t code = GetKey(255, 0);
+      uint8_t code = GetKey(kNoEcho, kNothing);
       if (code == 0) {
-        GetKey(255, 0);  // a cursor or function key: its scan code follows and answers nothing
+        GetKey(kNoEcho, kNothing);  // a cursor or function key: its scan code follows and answers nothing
         continue;
       }
       answer = UpperCase(std::string(1, static_cast<char>(code)))[0];
     }
-    ColorWrite(0, 0, kLightGreen, 0, std::string(1, answer), kLineEnd);
+    ColorWrite(kAtCursor, kAtCursor, kLightGreen, kBlack, std::string(1, answer), kLineEnd);
     if (answer == 'A') platform::Halt(platform::kExitNotDone);
     if (answer == 'E') *again = true;
   } else {
@@ -228,7 +228,7 @@ namespace {
 // earlier entry).
 int RunEntry(int first, int maximum, int start_last) {
   const int m = maximum - 5;
-  ColorWrite(0, 0, kWhite, 0, "Line Editor Message Entry. " + IntToText(m) + " lines maximum.", kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "Line Editor Message Entry. " + IntToText(m) + " lines maximum.", kLineEnd);
   MenuLine("<<< [^D/.s/.] on a new line to end message, [^A/.a] to abort >>>");
   NewLine();
   ClearLines(std::max(first, start_last) + 1, m);
@@ -244,7 +244,7 @@ int RunEntry(int first, int maximum, int start_last) {
     int line = last + 1;
     if (!escape_again) {
       if (line == m - 1 && previous != line) {
-        ColorWrite(0, 0, kLightRed, 0, "2 more lines! (hit [ESC])", kNothing);
+        ColorWrite(kAtCursor, kAtCursor, kLightRed, kBlack, "2 more lines! (hit [ESC])", kNothing);
         WaitForEsc();
         Rub(25);
       }
@@ -260,9 +260,9 @@ int RunEntry(int first, int maximum, int start_last) {
     }
     if (input == ".b") {
       if (line > 1) {
-        ColorWrite(0, 0, kYellow, 0, "Moving back one line. Hit [esc]", kNothing);
+        ColorWrite(kAtCursor, kAtCursor, kYellow, kBlack, "Moving back one line. Hit [esc]", kNothing);
         WaitForEsc();
-        ColorWrite(0, 0, kWhite, 0, "", kNothing);
+        ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "", kNothing);
         platform::Write("\r" + std::string(32, ' ') + "\r");
         platform::ClrEol();
         carry_over = BufferLine(line - 1);

@@ -78,7 +78,7 @@ bool ArticleHasText() {
 }
 
 void SayKept() {
-  ColorWrite(0, 0, kWhite, 0, "Your article is kept in " + platform::ExistingHostPath(draft.temp_path), kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "Your article is kept in " + platform::ExistingHostPath(draft.temp_path), kLineEnd);
 }
 
 // The exit step: whatever ended the run (Abort, a failed filing, Ctrl-C, the
@@ -117,7 +117,7 @@ bool ExternalEditorPass(int header_lines, std::string* answered_path, const std:
     answered_path->clear();  // an Edit gets no second quotation
     ReadBody(temp_path, &draft.written_body);
   } else if (!FileExists(temp_path)) {
-    ColorWrite(0, 0, kWhite, 0, "No message file. Post aborted.", kLineEnd);
+    ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "No message file. Post aborted.", kLineEnd);
     return false;
   }
   int status = 0;
@@ -135,7 +135,7 @@ bool ExternalEditorPass(int header_lines, std::string* answered_path, const std:
   }
   if (!FileExists(temp_path)) {
     NewLine();
-    ColorWrite(0, 0, kWhite, 0, "No message file. Post aborted.", kLineEnd);
+    ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "No message file. Post aborted.", kLineEnd);
     return false;
   }
   return true;
@@ -145,11 +145,11 @@ bool ExternalEditorPass(int header_lines, std::string* answered_path, const std:
 // article has no text.
 char AskSendEditAbort() {
   NewLine();
-  ColorWrite(0, 0, kLightGreen, 0, "Send, Edit, Abort: ", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kLightGreen, kBlack, "Send, Edit, Abort: ", kNothing);
   for (;;) {
-    uint8_t code = GetKey(255, 0);
+    uint8_t code = GetKey(kNoEcho, kNothing);
     if (code == 0) {
-      GetKey(255, 0);  // a cursor or function key: its scan code follows and answers nothing
+      GetKey(kNoEcho, kNothing);  // a cursor or function key: its scan code follows and answers nothing
       continue;
     }
     char key = UpperCase(std::string(1, static_cast<char>(code)))[0];
@@ -157,7 +157,7 @@ char AskSendEditAbort() {
       NewLine();
       ShowWarning("The article has no text.");
       NewLine();
-      ColorWrite(0, 0, kLightGreen, 0, "Send, Edit, Abort: ", kNothing);
+      ColorWrite(kAtCursor, kAtCursor, kLightGreen, kBlack, "Send, Edit, Abort: ", kNothing);
       continue;
     }
     if (key == 'S' || key == 'E' || key == 'A') return key;
@@ -217,7 +217,7 @@ bool EnterAndSend(int header_lines, std::string answered_path, bool line_editor,
     }
     if (answer == 'S') break;
   }
-  ColorWrite(0, 0, kLightCyan, 0, "Posting article...", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kLightCyan, kBlack, "Posting article...", kNothing);
   // Once filing has begun it is finished: a Ctrl-C or a termination signal
   // takes effect afterwards, so no group is left raised without its
   // article, and the temporary file goes only once every copy is stored.
@@ -237,7 +237,7 @@ bool EnterAndSend(int header_lines, std::string answered_path, bool line_editor,
     draft.posted = true;
   }
   platform::ReleaseBreaks();
-  ColorWrite(0, 0, kYellow, 0, status, kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kYellow, kBlack, status, kLineEnd);
   NewLine();
   return posting.Complete();
 }

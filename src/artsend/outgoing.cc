@@ -129,7 +129,7 @@ bool PrepareForFiling(const std::string& path, std::string_view references, Entr
   std::vector<std::string> lines;
   if (!ReadLines(path, &lines)) return false;
   std::string signature_text;
-  if (ArticleSignature(mode, false) == SignatureSource::kFiling && FileExists(SignaturePath())) {
+  if (ArticleSignature(mode, /*no_signature=*/false) == SignatureSource::kFiling && FileExists(SignaturePath())) {
     std::vector<std::string> signature;
     if (ReadLines(SignaturePath(), &signature))
       for (const std::string& line : signature) signature_text += line + "\n";

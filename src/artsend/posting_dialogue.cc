@@ -23,8 +23,8 @@ std::string AskGroup(std::string_view prompt) {
   std::string name;
   do {
     NewLine();
-    ColorWrite(0, 0, kWhite, 0, prompt, kNothing);
-    ReadLine(&name, kGroupNameCapacity, kLightGreen, 1);
+    ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, prompt, kNothing);
+    ReadLine(&name, kGroupNameCapacity, kLightGreen, kLineEnd);
     if (name == "?") ListGroupNames();
   } while (name == "?");
   return name;
@@ -54,13 +54,13 @@ bool FollowUp() {
     return false;
   }
   uint32_t lower = group->Low == 0 ? 1 : group->Low;
-  ColorWrite(0, 0, kWhite, 0,
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack,
              "Valid article numbers are from " + ArticleNumberText(lower) + " to " + ArticleNumberText(group->High) +
                  ". Article? ",
              kNothing);
   // Room for every number an active file holds (ten digits).
   std::string answer;
-  ReadLine(&answer, 10, kLightGreen, 1);
+  ReadLine(&answer, 10, kLightGreen, kLineEnd);
   uint32_t number = 0;
   if (!ParseArticleNumber(answer, &number)) {
     ShowError("Numeric argument expected.");
@@ -72,9 +72,9 @@ bool FollowUp() {
     return false;
   }
   RecordArticleHeaders(path);
-  ColorWrite(0, 0, kLightCyan, 0, ArticleNumberText(number) + ": " + HeaderValue("subject"), kLineEnd);
-  ColorWrite(0, 0, kWhite, 0, "Is this the article you want? ", kNothing);
-  return AskYesNo(1) && ComposeArticle(*group, path);
+  ColorWrite(kAtCursor, kAtCursor, kLightCyan, kBlack, ArticleNumberText(number) + ": " + HeaderValue("subject"), kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "Is this the article you want? ", kNothing);
+  return AskYesNo(YesNoEcho::kEchoAndEndLine) && ComposeArticle(*group, path);
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ void StartArtsend(int argc, char** argv) {
 bool RunPostingDialogue() {
   ShowBanner("Artsend");
   NewLine();
-  ColorWrite(0, 0, kWhite, 0, "Is this message in response to some other message? ", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "Is this message in response to some other message? ", kNothing);
   uint8_t key = GetKey(kLightGreen, 1);
   // A key without a character starts a new article; its scan code is read
   // with it, so that it never types a letter at the group prompt.

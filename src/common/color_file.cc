@@ -12,7 +12,7 @@
 
 bool ShowColorFile(std::string_view name) {
   std::string path(name);
-  ColorWrite(0, 0, kWhite, 0, "", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "", kNothing);
   platform::SearchRec rec;
   int64_t total = 0;
   if (platform::FindFirst(path, platform::kAttrReadOnly | platform::kAttrArchive, &rec) == 0)
@@ -46,7 +46,7 @@ bool ShowColorFile(std::string_view name) {
       if (b == 129 || b == 128) continue;  // a code with no attribute byte is dropped
       // Foreground 0 would keep the current colour; black text is written as such.
       if (fg == kKeepColour) platform::TextColor(kBlack);
-      ColorWrite(0, 0, fg, bg, std::string(1, static_cast<char>(b)), kNothing);
+      ColorWrite(kAtCursor, kAtCursor, fg, bg, std::string(1, static_cast<char>(b)), kNothing);
     }
     NewLine();
     if (++lines == 23) {

@@ -34,12 +34,12 @@ void NotFoundScreen() {
       " Create an \"DRELLO\" environment variable with the path to \"drello.cfg\"",
       "",
   };
-  for (const char* line : lines) ColorWrite(0, 0, 0, 0, line, kLineEnd);
+  for (const char* line : lines) ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, line, kLineEnd);
 }
 
 // One check of the table: the message in the current colour, then the end.
 [[noreturn]] void Fail(std::string_view message, int code) {
-  ColorWrite(0, 0, 0, 0, message, kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, message, kLineEnd);
   platform::Halt(code);
 }
 
@@ -86,7 +86,7 @@ void LoadConfiguration() {
     bool missing = key->rule == config::ReadRule::kPortDigit ? !values.PORT_GIVEN : (values.*key->text).empty();
     if (!missing) continue;
     if (key->exit_code == 0) {
-      ColorWrite(0, 0, 0, 0, key->missing, kLineEnd);  // a warning: the program goes on
+      ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, key->missing, kLineEnd);  // a warning: the program goes on
     } else {
       Fail(key->missing, key->exit_code);
     }
@@ -101,7 +101,7 @@ void LoadConfiguration() {
 void ShowBanner(std::string_view program_name) {
   ClearScreen();
   NewLine();
-  ColorWrite(0, 0, kLightCyan, 0, std::string(program_name) + "  " + kProductName, kLineEnd);
-  ColorWrite(0, 0, kLightCyan, 0, "UUCP mail and news for one machine, free to use and share", kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kLightCyan, kBlack, std::string(program_name) + "  " + kProductName, kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kLightCyan, kBlack, "UUCP mail and news for one machine, free to use and share", kLineEnd);
   NewLine();
 }

@@ -47,14 +47,14 @@ void ClearScreen() { platform::ClrScr(); }
 uint8_t GetKey(uint8_t echo_colour, uint8_t new_line) {
   uint8_t key = platform::ReadKey();
   if (echo_colour != 255 && key >= 32 && key <= 126)
-    ColorWrite(0, 0, echo_colour, 0, std::string(1, static_cast<char>(key)), kNothing);
+    ColorWrite(kAtCursor, kAtCursor, echo_colour, kBlack, std::string(1, static_cast<char>(key)), kNothing);
   if (new_line == 1) NewLine();
   return key;
 }
 
 std::function<void(std::string_view)> EchoIn(uint8_t colour) {
   if (colour == 255) return {};
-  return [colour](std::string_view text) { ColorWrite(0, 0, colour, 0, text, kNothing); };
+  return [colour](std::string_view text) { ColorWrite(kAtCursor, kAtCursor, colour, kBlack, text, kNothing); };
 }
 
 void ReadLine(std::string* out, uint8_t max_length, uint8_t echo_colour, uint8_t new_line) {
@@ -68,37 +68,38 @@ void ReadLine(std::string* out, uint8_t max_length, uint8_t echo_colour, uint8_t
   *out = entry.Text();
 }
 
-bool AskYesNo(uint8_t echo_mode) {
+bool AskYesNo(YesNoEcho echo) {
   uint8_t key;
   do {
     // A key without a character answers nothing: its scan code is no letter.
     platform::Key whole = platform::ReadWholeKey();
     key = static_cast<uint8_t>(UpperCase(std::string(1, static_cast<char>(whole.code())))[0]);
   } while (key != 'Y' && key != 'N');
-  if (echo_mode == 0 || echo_mode == 1)
-    ColorWrite(0, 0, kLightGreen, 0, std::string(1, static_cast<char>(key)), echo_mode == 1 ? kLineEnd : kNothing);
+  if (echo != YesNoEcho::kSilent)
+    ColorWrite(kAtCursor, kAtCursor, kLightGreen, kBlack, std::string(1, static_cast<char>(key)),
+               echo == YesNoEcho::kEchoAndEndLine ? kLineEnd : kNothing);
   return key == 'Y';
 }
 
 uint8_t MorePrompt() {
-  ColorWrite(0, 0, kLightRed, 0, "---MORE---", kNothing);
-  uint8_t key = GetKey(255, 0);
+  ColorWrite(kAtCursor, kAtCursor, kLightRed, kBlack, "---MORE---", kNothing);
+  uint8_t key = GetKey(kNoEcho, kNothing);
   EraseLine(10);
   return key;
 }
 
 uint8_t MorePercent(double fraction) {
-  ColorWrite(0, 0, kLightRed, 0, "---MORE--", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kLightRed, kBlack, "---MORE--", kNothing);
   long percent = std::lround(fraction * 100.0);  // halves away from zero
-  ColorWrite(0, 0, kYellow, 0, "(" + IntToText(static_cast<int32_t>(percent)) + "%)", kNothing);
-  ColorWrite(0, 0, kLightRed, 0, "-", kNothing);
-  uint8_t key = GetKey(255, 0);
+  ColorWrite(kAtCursor, kAtCursor, kYellow, kBlack, "(" + IntToText(static_cast<int32_t>(percent)) + "%)", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kLightRed, kBlack, "-", kNothing);
+  uint8_t key = GetKey(kNoEcho, kNothing);
   EraseLine(19);
   return key;
 }
 
-DiagnosticLine::DiagnosticLine(bool failure) {
-  if (failure) platform::MarkNotDone();
+DiagnosticLine::DiagnosticLine(Diagnostic kind) {
+  if (kind == Diagnostic::kFailure) platform::MarkNotDone();
   platform::BeginDiagnostic();
 }
 
@@ -106,20 +107,20 @@ DiagnosticLine::~DiagnosticLine() { platform::EndDiagnostic(); }
 
 void ShowError(std::string_view text) {
   DiagnosticLine diagnostic;
-  ColorWrite(0, 0, kLightRed, 0, "Error: ", kNothing);
-  ColorWrite(0, 0, kWhite, 0, CutColumns(text, kLineCapacity), kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kLightRed, kBlack, "Error: ", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, CutColumns(text, kLineCapacity), kLineEnd);
 }
 
 void ShowRecoveredError(std::string_view text) {
-  DiagnosticLine diagnostic(false);
-  ColorWrite(0, 0, kLightRed, 0, "Error: ", kNothing);
-  ColorWrite(0, 0, kWhite, 0, CutColumns(text, kLineCapacity), kLineEnd);
+  DiagnosticLine diagnostic(Diagnostic::kKeepsStatus);
+  ColorWrite(kAtCursor, kAtCursor, kLightRed, kBlack, "Error: ", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, CutColumns(text, kLineCapacity), kLineEnd);
 }
 
 void ShowWarning(std::string_view text) {
-  DiagnosticLine diagnostic(false);
-  ColorWrite(0, 0, kLightMagenta, 0, "Warning: ", kNothing);
-  ColorWrite(0, 0, kWhite, 0, CutColumns(text, kLineCapacity), kLineEnd);
+  DiagnosticLine diagnostic(Diagnostic::kKeepsStatus);
+  ColorWrite(kAtCursor, kAtCursor, kLightMagenta, kBlack, "Warning: ", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, CutColumns(text, kLineCapacity), kLineEnd);
 }
 
 void MenuLine(std::string_view text) {
@@ -132,10 +133,10 @@ void MenuLine(std::string_view text) {
   uint8_t colour = kWhite;
   for (char c : line) {
     if (c == '[' || c == ']') {
-      ColorWrite(0, 0, kLightCyan, 0, std::string(1, c), kNothing);
+      ColorWrite(kAtCursor, kAtCursor, kLightCyan, kBlack, std::string(1, c), kNothing);
       colour = c == '[' ? kLightRed : kWhite;
     } else {
-      ColorWrite(0, 0, colour, 0, std::string(1, c), kNothing);
+      ColorWrite(kAtCursor, kAtCursor, colour, kBlack, std::string(1, c), kNothing);
     }
   }
   if (end_line) NewLine();

@@ -18,7 +18,14 @@ enum Colour : uint8_t {
 // written by setting the colour first).
 constexpr uint8_t kKeepColour = 0;
 
-// What ColorWrite does after the text.
+// As ColorWrite's x and y: the text goes where the cursor is.
+constexpr uint8_t kAtCursor = 0;
+
+// As GetKey's echo colour: the key is not echoed.
+constexpr uint8_t kNoEcho = 255;
+
+// What ColorWrite does after the text; GetKey and ReadLine take kNothing or
+// kLineEnd for after the input.
 enum After : uint8_t { kNothing = 0, kLineEnd = 1, kClearToEnd = 2, kClearWindow = 3 };
 
 // The console unit's start-up step: adds the exit step that leaves the
@@ -38,7 +45,8 @@ void NewLine();
 void EraseLine(int blanks);
 void ClearScreen();
 
-// Waits for a key; echoes it in echo_colour (255: no echo) when printable.
+// Waits for a key; echoes it in echo_colour (kNoEcho: no echo) when
+// printable, then ends the line when new_line is kLineEnd.
 uint8_t GetKey(uint8_t echo_colour, uint8_t new_line);
 // Writes typed text at the cursor in the colour (255: an empty function,
 // no echo): the echo of a LineInput.
@@ -46,8 +54,10 @@ std::function<void(std::string_view)> EchoIn(uint8_t colour);
 // Edited line input of at most max_length screen columns (see LineInput:
 // whole UTF-8 characters, the editing keys of a Linux line input).
 void ReadLine(std::string* out, uint8_t max_length, uint8_t echo_colour, uint8_t new_line);
-// Waits for Y or N; echo_mode 0 echoes, 1 echoes and ends the line, else silent.
-bool AskYesNo(uint8_t echo_mode);
+// How AskYesNo shows the answer.
+enum class YesNoEcho : uint8_t { kEcho, kEchoAndEndLine, kSilent };
+// Waits for Y or N.
+bool AskYesNo(YesNoEcho echo);
 uint8_t MorePrompt();
 uint8_t MorePercent(double fraction);
 
@@ -63,10 +73,12 @@ void ShowWarning(std::string_view text);
 
 // While one lives, what is written is a diagnostic line: into a pipe or a
 // file it goes to standard error (platform::BeginDiagnostic). A failure
-// (the default) also marks the program's work as not done.
+// (the default) also marks the program's work as not done; a usage text or
+// a mended fault does not.
+enum class Diagnostic : uint8_t { kFailure, kKeepsStatus };
 class DiagnosticLine {
  public:
-  explicit DiagnosticLine(bool failure = true);
+  explicit DiagnosticLine(Diagnostic kind = Diagnostic::kFailure);
   ~DiagnosticLine();
   DiagnosticLine(const DiagnosticLine&) = delete;
   DiagnosticLine& operator=(const DiagnosticLine&) = delete;

@@ -38,17 +38,17 @@ class ConsoleColourTest : public ::testing::Test {
 };
 
 TEST_F(ConsoleColourTest, ColorWriteSetsTheForegroundAndPutsTheBackgroundBack) {
-  ColorWrite(0, 0, kYellow, kBlue, "a", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kYellow, kBlue, "a", kNothing);
   EXPECT_EQ(platform::CurrentBackground(), kBlack);
-  ColorWrite(0, 0, 0, kRed, "b", kNothing);  // foreground 0 keeps yellow
-  ColorWrite(0, 0, 0, 0, "c", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, 0, kRed, "b", kNothing);  // foreground 0 keeps yellow
+  ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, "c", kNothing);
   EXPECT_EQ(screen_.Take(), Sgr(kYellow, kBlue) + "a" + Sgr(kYellow, kRed) + "b" + Sgr(kYellow, kBlack) + "c");
   EXPECT_EQ(platform::CurrentForeground(), kYellow);
   EXPECT_EQ(platform::CurrentBackground(), kBlack);
 }
 
 TEST_F(ConsoleColourTest, ColorWriteBlinksFrom16AndTakesThreeBitsOfTheBackground) {
-  ColorWrite(0, 0, 16 + kLightRed, 8 + kGreen, "x", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, 16 + kLightRed, 8 + kGreen, "x", kNothing);
   EXPECT_EQ(screen_.Take(), Sgr(kLightRed, kGreen, true) + "x");
 }
 
@@ -68,18 +68,18 @@ TEST_F(ConsoleColourTest, ColorWriteMovesOnlyWhenBothCoordinatesAreGiven) {
 }
 
 TEST_F(ConsoleColourTest, ColorWriteAfterTheText) {
-  ColorWrite(0, 0, kWhite, 0, "a", kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "a", kLineEnd);
   EXPECT_EQ(screen_.Take(), Sgr(kWhite, kBlack) + "a\r\n");
-  ColorWrite(0, 0, kWhite, 0, "b", kClearToEnd);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "b", kClearToEnd);
   EXPECT_EQ(screen_.Take(), "b\x1b[K");
-  ColorWrite(0, 0, kWhite, 0, "c", kClearWindow);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "c", kClearWindow);
   EXPECT_EQ(screen_.Take(), "c\x1b[H\x1b[2J");
-  ColorWrite(0, 0, kWhite, 0, "d", 7);  // any other value does nothing more
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "d", 7);  // any other value does nothing more
   EXPECT_EQ(screen_.Take(), "d");
 }
 
 TEST_F(ConsoleTest, ColorWriteKeepsAt255Characters) {
-  ColorWrite(0, 0, 0, 0, std::string(300, 'x'), kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, std::string(300, 'x'), kNothing);
   EXPECT_EQ(screen_.Take(), std::string(255, 'x'));
 }
 
@@ -178,28 +178,29 @@ TEST_F(ConsoleColourTest, ReadLineEchoesInTheEchoColour) {
 TEST_F(ConsoleTest, AskYesNo) {
   struct Case {
     std::string keys;
-    uint8_t mode;
+    YesNoEcho echo;
     bool yes;
     std::string shown;
   } cases[] = {
-      {"xy", 2, true, ""},   // silent, the x is ignored
-      {"n", 0, false, "N"},  // echoed upper case
-      {"Y", 1, true, "Y\n"},
-      {"\r q12N", 1, false, "N\n"},
-      {"y", 255, true, ""},
-      {std::string("\0Yn", 3), 1, false, "N\n"},  // a key without a character whose scan code is Y's
-      {"\xc3\x9ey", 1, true, "Y\n"},             // a character beyond ASCII answers nothing
+      {"xy", YesNoEcho::kSilent, true, ""},  // the x is ignored
+      {"n", YesNoEcho::kEcho, false, "N"},   // echoed upper case
+      {"Y", YesNoEcho::kEchoAndEndLine, true, "Y\n"},
+      {"\r q12N", YesNoEcho::kEchoAndEndLine, false, "N\n"},
+      // a key without a character whose scan code is Y's
+      {std::string("\0Yn", 3), YesNoEcho::kEchoAndEndLine, false, "N\n"},
+      // a character beyond ASCII answers nothing
+      {"\xc3\x9ey", YesNoEcho::kEchoAndEndLine, true, "Y\n"},
   };
   for (const Case& c : cases) {
     fakes::FeedKeys(c.keys);
-    EXPECT_EQ(AskYesNo(c.mode), c.yes) << c.keys;
+    EXPECT_EQ(AskYesNo(c.echo), c.yes) << c.keys;
     EXPECT_EQ(screen_.Take(), c.shown) << c.keys;
   }
 }
 
 TEST_F(ConsoleColourTest, AskYesNoEchoesInLightGreen) {
   fakes::FeedKeys("y");
-  EXPECT_TRUE(AskYesNo(0));
+  EXPECT_TRUE(AskYesNo(YesNoEcho::kEcho));
   EXPECT_EQ(screen_.Take(), Sgr(kLightGreen, kBlack) + "Y");
 }
 

@@ -70,6 +70,6 @@ bool FdReport(int16_t code, std::string_view name, uint8_t action) {
   if (code == 0) return true;
   std::string word = action < 4 ? kWords[action] : "";
   DiagnosticLine diagnostic;
-  ColorWrite(0, 0, kLightRed, 0, "Error: " + FdErrorText(code) + ": " + word + shown, kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kLightRed, kBlack, "Error: " + FdErrorText(code) + ": " + word + shown, kLineEnd);
   return false;
 }

@@ -69,11 +69,11 @@ bool ExpectText(int port, std::string_view pattern_in, bool verbose) {
   // Esc ends the wait: the terminal gives single keys, unechoed, from before
   // the prompt is shown.
   platform::KeyPressed();
-  ColorWrite(0, 0, kYellow, 0, "Expecting: \"" + pattern + "\" ", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kYellow, kBlack, "Expecting: \"" + pattern + "\" ", kNothing);
   if (pattern == "\"\"") return true;
   if (verbose) {
     NewLine();
-    ColorWrite(0, 0, kWhite, 0, "Got:", kNothing);
+    ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "Got:", kNothing);
   }
   // A timeout below the shortest one is raised to it for this wait; the
   // configuration itself stays as read.
@@ -91,12 +91,12 @@ bool ExpectText(int port, std::string_view pattern_in, bool verbose) {
     }
     if (what != platform::LineWait::kChar) continue;
     char c = platform::ReceiveChar(port);
-    if (verbose) ColorWrite(0, 0, kLightMagenta, 0, std::string(1, c), kNothing);
+    if (verbose) ColorWrite(kAtCursor, kAtCursor, kLightMagenta, kBlack, std::string(1, c), kNothing);
     window += c;
     if (window.size() > kWindowCapacity) window.erase(0, window.size() - kWindowKept);
     if (window.find(pattern) != std::string::npos) {
       if (verbose) NewLine();
-      ColorWrite(0, 0, kLightGreen, 0, "Got that!", kLineEnd);
+      ColorWrite(kAtCursor, kAtCursor, kLightGreen, kBlack, "Got that!", kLineEnd);
       return true;
     }
   }

@@ -50,8 +50,8 @@ void ShowUsageAndEnd() {
   {
     // Asked for by a wrong command line: to standard error when the output
     // is not a terminal.
-    DiagnosticLine usage(false);
-    for (const char* line : kLines) ColorWrite(0, 0, kLightGreen, 0, line, kLineEnd);
+    DiagnosticLine usage(Diagnostic::kKeepsStatus);
+    for (const char* line : kLines) ColorWrite(kAtCursor, kAtCursor, kLightGreen, kBlack, line, kLineEnd);
   }
   platform::Halt(platform::kExitUsage);
 }

@@ -87,8 +87,8 @@ bool OpenLine(int port) {
   if (r.kind == platform::PortInitResult::kReady) return true;
   if (r.kind == platform::PortInitResult::kNoDevice) {
     ClearScreen();
-    ColorWrite(0, 0, kWhite, 0, "No Port Init on port " + IntToText(port), kLineEnd);
-    ColorWrite(0, 0, kWhite, 0, r.detail, kLineEnd);
+    ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "No Port Init on port " + IntToText(port), kLineEnd);
+    ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, r.detail, kLineEnd);
     platform::Halt(platform::kExitNotDone);
   }
   if (r.kind == platform::PortInitResult::kLocked) {
@@ -124,7 +124,7 @@ void ResetModem(int port, int32_t speed, std::string_view device, bool verbose) 
   platform::Delay(kSettleMs);
   if (verbose) ModemEcho(port);
   if (Cfg().OINIT.empty()) return;
-  SendInit(port, Cfg().OINIT, true, verbose);
+  SendInit(port, Cfg().OINIT, /*carriage_return=*/true, verbose);
 }
 
 bool DialSystem(const SystemsEntry& entry, bool verbose) {

@@ -43,7 +43,7 @@ bool RunTransferProgram(std::string_view host_name, const std::string& path, std
   if (status != 0) {
     DiagnosticLine diagnostic;
     std::string name = shown.substr(shown.rfind('/') + 1);
-    ColorWrite(0, 0, kLightRed, 0, name + " ended with status " + std::to_string(status), kLineEnd);
+    ColorWrite(kAtCursor, kAtCursor, kLightRed, kBlack, name + " ended with status " + std::to_string(status), kLineEnd);
   }
   return status == 0;
 }

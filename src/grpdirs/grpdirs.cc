@@ -24,7 +24,7 @@ namespace {
 [[noreturn]] void ReportFailed(int code) {
   {
     DiagnosticLine failed;
-    ColorWrite(0, 0, 0, 0, " FAILED. Error " + platform::DosErrorNumber(code), kLineEnd);
+    ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, " FAILED. Error " + platform::DosErrorNumber(code), kLineEnd);
   }
   platform::Halt(platform::kExitNotDone);
 }
@@ -40,16 +40,16 @@ bool DirectoryExists(const std::string& directory) {
 
 void CreateDirectory(const std::string& directory) {
   if (DirectoryExists(directory)) {
-    ColorWrite(0, 0, 0, 0, "Directory \"" + directory + "\" already exists.", kLineEnd);
+    ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, "Directory \"" + directory + "\" already exists.", kLineEnd);
     return;
   }
-  ColorWrite(0, 0, 0, 0, "Creating \"" + directory + "\"...", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, "Creating \"" + directory + "\"...", kNothing);
   // The user sees which directory is being made even if making it hangs.
   // Into a pipe or a file the line goes out whole once its end is known.
   if (platform::ScreenIsTerminal()) platform::FlushScreen();
   int code = platform::MakeDirectory(directory);
   if (code == 0) {
-    ColorWrite(0, 0, 0, 0, " OK", kLineEnd);
+    ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, " OK", kLineEnd);
     return;
   }
   ReportFailed(code);
@@ -113,7 +113,7 @@ class NewsTree {
         return true;
       }
     }
-    ColorWrite(0, 0, 0, 0, "Creating \"" + shown + "\"...", kNothing);
+    ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, "Creating \"" + shown + "\"...", kNothing);
     // A file, or a folder that cannot be entered, holds the name in some
     // letter case: it cannot be made.
     if (found != folders_[parent].names.end()) Report(platform::kAccessDenied);
@@ -187,12 +187,12 @@ class NewsTree {
   }
 
   void Exists(const std::string& shown) {
-    ColorWrite(0, 0, 0, 0, "Directory \"" + shown + "\" already exists.", kLineEnd);
+    ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, "Directory \"" + shown + "\" already exists.", kLineEnd);
   }
 
   void Report(int code) {
     if (code == 0) {
-      ColorWrite(0, 0, 0, 0, " OK", kLineEnd);
+      ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, " OK", kLineEnd);
       return;
     }
     ReportFailed(code);

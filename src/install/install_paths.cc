@@ -25,7 +25,8 @@ void ApplyBaseRules(InstallPaths* paths) {
   paths->base = base + "/";
 }
 
-void DeriveFromBase(InstallPaths* paths, bool with_public) {
+void DeriveFromBase(InstallPaths* paths, Derive which) {
+  bool with_public = which == Derive::kAll;
   const std::string& b = paths->base;
   paths->spool = b + "spool";
   paths->libs = b + "lib";

@@ -3,6 +3,7 @@
 // (drive letter, ":", components separated by "/").
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,9 @@ void ApplyBaseRules(InstallPaths* paths);
 // Spool, libs, log file, sig and news paths derived from the base. The
 // public path follows the base only when with_public is set (on entry to the
 // menu, not after a base change).
-void DeriveFromBase(InstallPaths* paths, bool with_public);
+// Which paths DeriveFromBase sets.
+enum class Derive : uint8_t { kAll, kWithoutPublic };
+void DeriveFromBase(InstallPaths* paths, Derive which);
 
 // The path without its trailing separators (the drive part stays).
 std::string WithoutTrailingSeparators(std::string_view path);

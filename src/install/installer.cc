@@ -176,7 +176,7 @@ bool AskInstallYesNo() {
 
 void RunPathMenu(InstallPaths* paths) {
   ApplyBaseRules(paths);
-  DeriveFromBase(paths, true);
+  DeriveFromBase(paths, Derive::kAll);
   for (;;) {
     ShowPaths(*paths);
     unsigned char key;
@@ -205,7 +205,7 @@ void RunPathMenu(InstallPaths* paths) {
     }
     if (key == 'B') {
       ApplyBaseRules(paths);
-      DeriveFromBase(paths, false);
+      DeriveFromBase(paths, Derive::kWithoutPublic);
     }
   }
 }

@@ -215,7 +215,7 @@ GroupEntry* FindGroup(std::string_view name) {
 }
 
 void ListGroupNames() {
-  for (GroupEntry* g = GroupList; g; g = g->Next()) ColorWrite(0, 0, kYellow, 0, std::string(g->Name()), kLineEnd);
+  for (GroupEntry* g = GroupList; g; g = g->Next()) ColorWrite(kAtCursor, kAtCursor, kYellow, kBlack, std::string(g->Name()), kLineEnd);
 }
 
 bool IsModerated(const GroupEntry& group) { return group.Distribution() == "mod"; }

@@ -146,14 +146,14 @@ std::string ExpandTabs(std::string_view line, int* tabs) {
 void ShowHeaderLine(std::string_view line, bool highlighted) {
   size_t colon = line.find(':');
   size_t split = colon == std::string_view::npos ? 0 : colon + 1;
-  ColorWrite(0, 0, kWhite, 0, line.substr(0, split), kNothing);
-  ColorWrite(0, 0, highlighted ? HiColour : LowColour, 0, DecodeHeaderText(line.substr(split)), kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, line.substr(0, split), kNothing);
+  ColorWrite(kAtCursor, kAtCursor, highlighted ? HiColour : LowColour, 0, DecodeHeaderText(line.substr(split)), kLineEnd);
 }
 
 std::string HeaderValue(std::string_view name) {
   std::string wanted(name);
   if (wanted.empty() || wanted.back() != ':') wanted += ':';
   for (HeaderEntry* e = HeaderList; e; e = e->Next)
-    if (SameName(e->Name, wanted, false)) return e->Value;
+    if (SameName(e->Name, wanted, /*with_case=*/false)) return e->Value;
   return "";
 }

@@ -39,7 +39,7 @@ bool Accepted(uint8_t key) {
 }
 
 void ErasePromptLine() {
-  ColorWrite(0, 0, kKeepColour, kBlack, "", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, "", kNothing);
   EraseLine(12);
 }
 
@@ -68,8 +68,8 @@ char PageArticle(std::string_view path, PagerOptions options) {
   if (!FdReset(f)) return '@';
   NewLine();
   ClearScreen();
-  ColorWrite(0, 0, kWhite, 0, ExpandTemplate(Cfg().FIRSTLINE), kLineEnd);
-  if (options.rot13) ColorWrite(0, 0, kLightRed, 0, "Article restarted in ROT13 mode.", kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, ExpandTemplate(Cfg().FIRSTLINE), kLineEnd);
+  if (options.rot13) ColorWrite(kAtCursor, kAtCursor, kLightRed, kBlack, "Article restarted in ROT13 mode.", kLineEnd);
   std::string raw;
   // Only the header block (up to the first empty line) goes to the header
   // table: a body line "Newsgroups: ..." or "Subject: ..." is text.
@@ -106,7 +106,7 @@ char PageArticle(std::string_view path, PagerOptions options) {
     if (form_feed) {
       counter += 1;
     } else {
-      ColorWrite(0, 0, kLightGreen, 0, options.rot13 ? Rot13Line(line) : line, kLineEnd);
+      ColorWrite(kAtCursor, kAtCursor, kLightGreen, kBlack, options.rot13 ? Rot13Line(line) : line, kLineEnd);
       counter += 2;
     }
   }

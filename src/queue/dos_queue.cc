@@ -241,7 +241,7 @@ void DosQueueLayout::List(const std::string& neighbour) {
   // A directory that could not be read is no empty queue.
   if (ReportSearchError(neighbour, code)) return;
   if (files.empty()) return;
-  ColorWrite(0, 0, kYellow, 0, neighbour + ":", kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kYellow, kBlack, neighbour + ":", kLineEnd);
   QueueDirectory queue(neighbour);
   if (!local_) local_ = std::make_unique<QueueDirectory>(Cfg().LOGNAME);
   std::vector<JobFacts> facts = GatherAll(files, queue.folder(), local_->folder());
@@ -323,8 +323,8 @@ std::string SpoolFilePath(std::string_view name) {
   if (n == 0 || tail.find(system.substr(0, n)) == std::string::npos) {
     {
       DiagnosticLine failed;
-      ColorWrite(0, 0, 0, 0, "FAILED", kNothing);
-      ColorWrite(0, 0, 0, 0, "no \"" + system + "\" found in \"" + tail + "\"", kLineEnd);
+      ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, "FAILED", kNothing);
+      ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, "no \"" + system + "\" found in \"" + tail + "\"", kLineEnd);
     }
     platform::Halt(platform::kExitNotDone);
   }

@@ -21,17 +21,17 @@ std::string JobDetails(std::string_view requestor, int64_t size, uint16_t date, 
 }
 
 void WriteJobName(std::string_view name) {
-  ColorWrite(0, 0, kLightMagenta, 0, std::string(name) + "  ", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kLightMagenta, kBlack, std::string(name) + "  ", kNothing);
 }
 
 void WriteJobRest(std::string_view requestor, int64_t size, uint16_t date, uint16_t time, std::string_view command) {
-  ColorWrite(0, 0, kWhite, 0, requestor, kNothing);
-  ColorWrite(0, 0, kWhite, 0, JobDetails(requestor, size, date, time), kNothing);
-  ColorWrite(0, 0, kLightCyan, 0, command, kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, requestor, kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, JobDetails(requestor, size, date, time), kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kLightCyan, kBlack, command, kLineEnd);
 }
 
 void WriteDeletingJob(std::string_view name) {
   NewLine();
-  ColorWrite(0, 0, 0, 0, "Deleting Job " + std::string(name), kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, "Deleting Job " + std::string(name), kLineEnd);
   NewLine();
 }

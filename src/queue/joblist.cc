@@ -63,7 +63,7 @@ namespace {
 
 void ShowUsage() {
   NewLine();
-  ColorWrite(0, 0, 0, 0, "Usage: joblist [-d jobnumber]", kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, "Usage: joblist [-d jobnumber]", kLineEnd);
   NewLine();
 }
 
@@ -78,7 +78,7 @@ void RunJoblist(const std::vector<std::string>& args) {
   bool usage_error = deletion ? args.size() > 2 : (args.size() > 1 || (!args.empty() && first != "?"));
   if (usage_error) {
     {
-      DiagnosticLine usage(false);
+      DiagnosticLine usage(Diagnostic::kKeepsStatus);
       ShowUsage();
     }
     platform::Halt(platform::kExitUsage);

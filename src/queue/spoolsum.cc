@@ -41,8 +41,8 @@ void SpoolSummary() {
     // fills its column: a blank keeps it apart from a count without one.
     std::string shown = PadRight(name, 9);
     if (name.size() >= 9 && counts.front() != ' ') shown += ' ';
-    ColorWrite(0, 0, kWhite, 0, shown, kNothing);
-    ColorWrite(0, 0, kLightCyan, 0, counts, kLineEnd);
+    ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, shown, kNothing);
+    ColorWrite(kAtCursor, kAtCursor, kLightCyan, kBlack, counts, kLineEnd);
   }
-  if (nothing_written) ColorWrite(0, 0, kLightGreen, 0, "No uucp jobs queued", kLineEnd);
+  if (nothing_written) ColorWrite(kAtCursor, kAtCursor, kLightGreen, kBlack, "No uucp jobs queued", kLineEnd);
 }

@@ -273,7 +273,7 @@ void TaylorQueueLayout::List(const std::string& neighbour) {
   ShareWork(names.size(), 256, [&](size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) ReadJob(commands, data, execute_data, names[i], neighbour, &jobs[i]);
   });
-  ColorWrite(0, 0, kYellow, 0, neighbour + ":", kLineEnd);
+  ColorWrite(kAtCursor, kAtCursor, kYellow, kBlack, neighbour + ":", kLineEnd);
   for (size_t i = 0; i < names.size(); ++i) {
     const TaylorJob& job = jobs[i];
     if (job.gone) continue;

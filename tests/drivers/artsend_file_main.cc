@@ -29,7 +29,7 @@
 
 namespace {
 
-void Say(const std::string& text) { ColorWrite(0, 0, kYellow, 0, text, kLineEnd); }
+void Say(const std::string& text) { ColorWrite(kAtCursor, kAtCursor, kYellow, kBlack, text, kLineEnd); }
 
 }  // namespace
 

@@ -11,11 +11,11 @@ int main(int argc, char** argv) {
   StartProgram(argc, argv);
   ShowBanner("KEYWAIT");
   platform::HideCursor();
-  ColorWrite(0, 0, kYellow, kBlue, "Name: ", kNothing);
+  ColorWrite(kAtCursor, kAtCursor, kYellow, kBlue, "Name: ", kNothing);
   std::string name;
-  ReadLine(&name, 20, kLightGreen, 1);
+  ReadLine(&name, 20, kLightGreen, kLineEnd);
   ShowError("got " + name);
-  ColorWrite(0, 0, kWhite, 0, "Sure? ", kNothing);
-  bool yes = AskYesNo(1);
+  ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "Sure? ", kNothing);
+  bool yes = AskYesNo(YesNoEcho::kEchoAndEndLine);
   platform::Halt(yes ? 0 : 1);
 }

@@ -28,7 +28,7 @@
 
 namespace {
 
-void Say(const std::string& text) { ColorWrite(0, 0, kWhite, 0, text, kLineEnd); }
+void Say(const std::string& text) { ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, text, kLineEnd); }
 
 // The group's line as the active file holds it.
 std::string GroupLine(const GroupEntry& g) {

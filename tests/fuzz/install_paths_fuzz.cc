@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   paths.drive = drive;
   paths.base = WithDrive(drive, typed);
   ApplyBaseRules(&paths);
-  DeriveFromBase(&paths, true);
+  DeriveFromBase(&paths, Derive::kAll);
   const std::string& b = paths.base;
   if (!HasDriveLetter(b) || b.back() != '/' || (b.size() > 3 && b[b.size() - 2] == '/'))
     fuzz::Fail("base without its drive or its one closing /: " + b);
