@@ -3,6 +3,11 @@
 #include "common/program_info.h"
 #include "platform/exit_chain.h"
 
+using common::AnswerHelpOrVersion;
+using common::RefuseArguments;
+using artsend::RunPostingDialogue;
+using artsend::StartArtsend;
+
 int main(int argc, char** argv) {
   AnswerHelpOrVersion(argc, argv, "artsend");
   RefuseArguments(argc, argv, "artsend");

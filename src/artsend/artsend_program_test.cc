@@ -17,6 +17,8 @@
 
 #include "artsend/posting_site.h"
 
+namespace artsend {
+
 namespace {
 
 using posting_test::HeaderBlock;
@@ -593,3 +595,5 @@ TEST(ArtsendPipe, ExternalEditorKeepsTheTextOverEdit) {
 }
 
 }  // namespace
+
+}  // namespace artsend

@@ -12,6 +12,8 @@
 #include "artsend/posting_site.h"
 #include "termtest.h"
 
+namespace artsend {
+
 namespace {
 
 using posting_test::PostingSite;
@@ -320,3 +322,5 @@ TEST(ArtsendTerminal, EditingKeysAndUtf8AsSeen) {
 }
 
 }  // namespace
+
+}  // namespace artsend

@@ -15,6 +15,30 @@
 #include "news/template.h"
 #include "platform/terminal.h"
 
+namespace artsend {
+
+using common::Cfg;
+using common::ColorWrite;
+using common::CutBytes;
+using common::DateLine;
+using common::NewLine;
+using common::ReadLine;
+using common::ShowWarning;
+using common::UpperCase;
+using common::kAtCursor;
+using common::kBlack;
+using common::kLightGreen;
+using common::kLineEnd;
+using common::kNothing;
+using common::kProductName;
+using common::kTextCapacity;
+using common::kWhite;
+using news::ExpandTemplate;
+using news::GroupEntry;
+using news::HeaderValue;
+using news::NextSequence;
+using news::RecordArticleHeaders;
+
 std::string FollowUpSubject(std::string_view subject) {
   std::string text = CutBytes(subject, kTextCapacity);
   if (UpperCase(text.substr(0, 3)) == "RE:") return text;
@@ -71,3 +95,5 @@ bool ComposeArticle(const GroupEntry& group, std::string_view answered_path) {
   int header_lines = BuildHeaderBlock(group, subject);
   return EnterAndSend(header_lines, answered, line_editor, temp_path, references);
 }
+
+}  // namespace artsend

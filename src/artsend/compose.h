@@ -8,11 +8,13 @@
 
 #include "news/active.h"
 
+namespace artsend {
+
 // Composes and, if the user says so, sends an article to group;
 // answered_path is the article a follow-up answers, empty for a new one.
 // Returns after the article was sent, aborted or turned away: true when it
 // was posted whole.
-bool ComposeArticle(const GroupEntry& group, std::string_view answered_path);
+bool ComposeArticle(const news::GroupEntry& group, std::string_view answered_path);
 
 // The subject of a follow-up to an article with this subject: unchanged
 // when it begins with "Re:" in any letter case, else "Re: " in front.
@@ -21,4 +23,6 @@ std::string FollowUpSubject(std::string_view subject);
 // Builds the header block in buffer lines 1 to n and returns n: 14 with an
 // ORGANIZATION value, else 13; line n is the empty line that ends it. Takes
 // the next sequence number for the Message-ID.
-int BuildHeaderBlock(const GroupEntry& group, std::string_view subject);
+int BuildHeaderBlock(const news::GroupEntry& group, std::string_view subject);
+
+}  // namespace artsend

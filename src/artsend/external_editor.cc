@@ -4,6 +4,10 @@
 #include "platform/exec.h"
 #include "platform/files.h"
 
+namespace artsend {
+
+using common::Cfg;
+
 int RunExternalEditor(std::string_view file, int* status) {
   *status = 0;
   // The editor knows nothing of drive letters: it gets the file's host path.
@@ -20,3 +24,5 @@ std::string EditorErrorText(int code) {
     default: return "";
   }
 }
+
+}  // namespace artsend

@@ -8,6 +8,25 @@
 #include "news/article_number.h"
 #include "news/sys_file.h"
 
+namespace artsend {
+
+using common::Cfg;
+using common::ColorWrite;
+using common::Cut;
+using common::ShowError;
+using common::kAtCursor;
+using common::kBlack;
+using common::kLightRed;
+using common::kLineEnd;
+using news::ArticleNumberText;
+using news::FileArticle;
+using news::FilingOptions;
+using news::FilingRefusal;
+using news::GroupFiling;
+using news::GroupOutcome;
+using news::QueueArticle;
+using news::ShowGroupFull;
+
 namespace {
 
 constexpr size_t kStatusCapacity = 80;
@@ -67,3 +86,5 @@ std::string PostingStatus(const Posting& posting, std::string_view temp_path) {
   if (!last) return "";
   return Cut("Posted: " + std::string(last->group->Name()) + " #" + ArticleNumberText(last->number), kStatusCapacity);
 }
+
+}  // namespace artsend

@@ -9,8 +9,10 @@
 #include "artsend/signature.h"
 #include "news/filing.h"
 
+namespace artsend {
+
 struct Posting {
-  FilingResult filing;
+  news::FilingResult filing;
   bool queued = true;  // every neighbour selected for a stored copy took its line
 
   // Whether the article was stored in a group (the temporary file may go).
@@ -38,3 +40,5 @@ Posting PostArticle(std::string_view temp_path, std::string_view origin, EntryMo
 // Found: " path when its file is gone, otherwise empty; at most 80
 // characters.
 std::string PostingStatus(const Posting& posting, std::string_view temp_path);
+
+}  // namespace artsend

@@ -7,6 +7,15 @@
 #include "support/config_values.h"
 #include "support/news_site.h"
 
+namespace artsend {
+
+using common::Cfg;
+using common::Config;
+using news::ActiveChanged;
+using news::FindGroup;
+using news::ReadActive;
+using news::ReadHeaderSettings;
+
 namespace {
 
 using news_test::Site;
@@ -325,3 +334,5 @@ TEST(PostArticle, SignatureOnlyWhenFilingAddsIt) {
 }
 
 }  // namespace
+
+}  // namespace artsend

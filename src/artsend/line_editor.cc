@@ -23,7 +23,35 @@
 #include "platform/files.h"
 #include "platform/text_file.h"
 
-uint8_t InputColour = kLightCyan;
+namespace artsend {
+
+using common::Cfg;
+using common::ColorWrite;
+using common::CutColumns;
+using common::EchoIn;
+using common::FdAssign;
+using common::FdClose;
+using common::FdReset;
+using common::FileExists;
+using common::GetKey;
+using common::IntToText;
+using common::LineInput;
+using common::MenuLine;
+using common::NewLine;
+using common::ShowError;
+using common::ShowRecoveredError;
+using common::UpperCase;
+using common::kAtCursor;
+using common::kBlack;
+using common::kLightCyan;
+using common::kLightGreen;
+using common::kLightGrey;
+using common::kLightRed;
+using common::kLineEnd;
+using common::kNoEcho;
+using common::kNothing;
+using common::kWhite;
+using common::kYellow;
 
 namespace {
 
@@ -185,10 +213,6 @@ void AddSignature(int m, int* last) {
 
 }  // namespace
 
-void StartLineEditor() {
-  InputColour = kLightCyan;
-}
-
 std::string EditLine(std::string* carry_over) {
   LineInput input(kMessageLineCapacity, EchoIn(InputColour));
   if (!carry_over->empty()) {
@@ -305,3 +329,5 @@ int ContinueMessage(int first, int maximum) { return RunEntry(first, maximum, st
 int LastBodyLine() { return body_end; }
 
 int LinesInUseDuringEntry() { return lines_in_use; }
+
+}  // namespace artsend

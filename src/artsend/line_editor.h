@@ -10,11 +10,12 @@
 #include <cstdint>
 #include <string>
 
-// The colour typed characters are echoed in.
-extern uint8_t InputColour;
+#include "common/console.h"
 
-// The unit's start-up step: its notice, and the input colour light cyan.
-void StartLineEditor();
+namespace artsend {
+
+// The colour typed characters are echoed in.
+constexpr uint8_t InputColour = common::kLightCyan;
 
 // Reads one input line (at most 80 screen columns of whole characters;
 // Left, Right, Home, End, Delete, Backspace, Esc and Ctrl-U edit it), or one of ".a", ".s" and
@@ -44,3 +45,4 @@ int LastBodyLine();
 // stored so far); -1 when no entry runs.
 int LinesInUseDuringEntry();
 
+}  // namespace artsend

@@ -14,6 +14,10 @@
 #include "support/config_values.h"
 #include "support/news_site.h"
 
+namespace artsend {
+
+using common::Config;
+
 namespace {
 
 using testsupport::CapturedScreen;
@@ -290,3 +294,5 @@ TEST_F(LineEditorTest, EditorEscapeWithAMessageTooBig) {
 }
 
 }  // namespace
+
+}  // namespace artsend

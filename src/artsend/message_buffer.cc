@@ -7,6 +7,11 @@
 #include "common/text.h"
 #include "common/utf8.h"
 
+namespace artsend {
+
+using common::CutColumns;
+using common::FdClose;
+
 namespace {
 
 std::array<std::string, kMessageLines + 1> lines;  // [0] is never used
@@ -32,3 +37,5 @@ bool WriteBufferFile(std::string_view path, int count) {
   for (int i = 1; i <= count && i <= kMessageLines; ++i) platform::TextWriteLine(f, lines[i]);
   return FdClose(f);
 }
+
+}  // namespace artsend

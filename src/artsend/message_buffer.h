@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace artsend {
+
 constexpr int kMessageLines = 200;
 constexpr size_t kMessageLineCapacity = 80;
 
@@ -29,3 +31,5 @@ void ClearLines(int first, int last);
 // owner only (see CreatePrivateFile); false after the diagnostic line when
 // it cannot be created or written.
 bool WriteBufferFile(std::string_view path, int count);
+
+}  // namespace artsend

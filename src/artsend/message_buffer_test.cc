@@ -11,6 +11,12 @@
 #include "support/config_values.h"
 #include "support/news_site.h"
 
+namespace artsend {
+
+using common::Config;
+using news::GroupEntry;
+using news::ReadGroupLine;
+
 namespace {
 
 using news_test::Site;
@@ -177,3 +183,5 @@ TEST(TurnAwayModerated, OnlyTheExactMarkMod) {
 }
 
 }  // namespace
+
+}  // namespace artsend

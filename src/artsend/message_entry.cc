@@ -20,6 +20,34 @@
 #include "platform/files.h"
 #include "platform/text_file.h"
 
+namespace artsend {
+
+using common::Cfg;
+using common::ColorWrite;
+using common::CutBytes;
+using common::FdAssign;
+using common::FdClose;
+using common::FdReset;
+using common::FileExists;
+using common::GetKey;
+using common::IntToText;
+using common::NewLine;
+using common::ShowError;
+using common::ShowWarning;
+using common::TrimBlanks;
+using common::UpperCase;
+using common::kAtCursor;
+using common::kBlack;
+using common::kLightCyan;
+using common::kLightGreen;
+using common::kLineEnd;
+using common::kNoEcho;
+using common::kNothing;
+using common::kTextCapacity;
+using common::kWhite;
+using common::kYellow;
+using news::ExpandTemplate;
+
 namespace {
 
 constexpr int kMaximumLines = 200;
@@ -241,3 +269,5 @@ bool EnterAndSend(int header_lines, std::string answered_path, bool line_editor,
   NewLine();
   return posting.Complete();
 }
+
+}  // namespace artsend

@@ -8,6 +8,8 @@
 
 #include "platform/text_file.h"
 
+namespace artsend {
+
 // The entry loop after a header block of header_lines buffer lines.
 // answered_path: the article a follow-up answers (quoted once, in the
 // external editor), empty for a new article. Returns when the article was
@@ -28,3 +30,5 @@ bool EnterAndSend(int header_lines, std::string answered_path, bool line_editor,
 // the attribution line, then every body line with ">" in front. False after
 // the diagnostic line when the article cannot be opened or closed.
 bool WriteQuotation(platform::TextFile& out, std::string_view answered_path);
+
+}  // namespace artsend

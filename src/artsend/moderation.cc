@@ -5,6 +5,16 @@
 #include "common/console.h"
 #include "common/paths.h"
 
+namespace artsend {
+
+using common::Cfg;
+using common::FileExists;
+using common::ShowColorFile;
+using common::ShowWarning;
+using common::ToDosPath;
+using news::GroupEntry;
+using news::IsModerated;
+
 std::string ModerationNoticePath() { return ToDosPath(Cfg().LIBDIR + "|news|modrecdg"); }
 
 void ShowModerationNotice() {
@@ -20,3 +30,5 @@ bool TurnAwayModerated(const GroupEntry& group) {
   ShowModerationNotice();
   return true;
 }
+
+}  // namespace artsend

@@ -6,6 +6,8 @@
 
 #include "news/active.h"
 
+namespace artsend {
+
 // The site's notice about moderated groups: LIBDIR/news/modrecdg.
 std::string ModerationNoticePath();
 
@@ -17,4 +19,6 @@ void ShowModerationNotice();
 // True when the group is moderated (IsModerated); the notice has then been
 // shown. Composing must then stop before a subject is asked or a sequence
 // number taken.
-bool TurnAwayModerated(const GroupEntry& group);
+bool TurnAwayModerated(const news::GroupEntry& group);
+
+}  // namespace artsend

@@ -9,6 +9,19 @@
 #include "news/encoded_words.h"
 #include "platform/text_file.h"
 
+namespace artsend {
+
+using common::FdAssign;
+using common::FdClose;
+using common::FdReset;
+using common::FileExists;
+using common::HasNonAscii;
+using common::IsValidUtf8;
+using common::LowerCase;
+using common::TrimBlanks;
+using news::EncodeAddress;
+using news::EncodeHeaderText;
+
 namespace {
 
 constexpr size_t kHeaderLineLimit = 998;
@@ -141,3 +154,5 @@ bool PrepareForFiling(const std::string& path, std::string_view references, Entr
   for (const std::string& line : out) platform::TextWriteLine(f, line);
   return FdClose(f);
 }
+
+}  // namespace artsend

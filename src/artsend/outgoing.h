@@ -16,6 +16,8 @@
 
 #include "artsend/signature.h"
 
+namespace artsend {
+
 // The References value of a follow-up to an article whose References value
 // and Message-ID are given (RFC 5537): its References, then its Message-ID.
 // Longer than 998 characters with "References: " in front, identifiers are
@@ -36,3 +38,5 @@ std::vector<std::string> OutgoingLines(const std::vector<std::string>& lines, st
 // Rewrites the temporary article file at path with OutgoingLines; false
 // after the diagnostic line when it cannot be read or written.
 bool PrepareForFiling(const std::string& path, std::string_view references, EntryMode mode);
+
+}  // namespace artsend

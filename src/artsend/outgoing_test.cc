@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace artsend {
+
 namespace {
 
 std::vector<std::string> Article(const std::string& subject, const std::vector<std::string>& body) {
@@ -80,3 +82,5 @@ TEST(Outgoing, FollowUpReferences) {
 }
 
 }  // namespace
+
+}  // namespace artsend

@@ -16,6 +16,37 @@
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 
+namespace artsend {
+
+using common::AskYesNo;
+using common::ColorWrite;
+using common::FileExists;
+using common::GetKey;
+using common::NewLine;
+using common::ReadLine;
+using common::ShowBanner;
+using common::ShowError;
+using common::StartProgram;
+using common::YesNoEcho;
+using common::kAtCursor;
+using common::kBlack;
+using common::kGroupNameCapacity;
+using common::kLightCyan;
+using common::kLightGreen;
+using common::kLineEnd;
+using common::kNothing;
+using common::kWhite;
+using news::ArticleNumberText;
+using news::ArticlePath;
+using news::FindGroup;
+using news::GroupEntry;
+using news::HeaderValue;
+using news::ListGroupNames;
+using news::LoadHeaderSettings;
+using news::ParseArticleNumber;
+using news::RecordArticleHeaders;
+using news::StartNews;
+
 namespace {
 
 // Asks for a newsgroup until the answer is not "?", which lists them.
@@ -83,7 +114,6 @@ void StartArtsend(int argc, char** argv) {
   StartProgram(argc, argv);
   LoadHeaderSettings();
   StartNews();
-  StartLineEditor();
 }
 
 bool RunPostingDialogue() {
@@ -97,3 +127,5 @@ bool RunPostingDialogue() {
   if (key == 'Y' || key == 'y') return FollowUp();
   return NewArticle();
 }
+
+}  // namespace artsend

@@ -3,6 +3,8 @@
 // follow-up the article that is answered.
 #pragma once
 
+namespace artsend {
+
 // Starts the units in artsend's order: screen and keyboard, console, file
 // diagnostics, file location, paths, configuration, header table, news log
 // and newsgroup table, line editor.
@@ -11,3 +13,5 @@ void StartArtsend(int argc, char** argv);
 // The banner and the dialogue; returns when the run is over: true when an
 // article was posted whole.
 bool RunPostingDialogue();
+
+}  // namespace artsend

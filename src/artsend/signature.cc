@@ -3,6 +3,11 @@
 #include "common/config.h"
 #include "common/paths.h"
 
+namespace artsend {
+
+using common::Cfg;
+using common::ToDosPath;
+
 SignatureSource ArticleSignature(EntryMode mode, bool no_signature) {
   if (mode == EntryMode::kLineEditor)
     return no_signature ? SignatureSource::kNone : SignatureSource::kLineEditorBlock;
@@ -10,3 +15,5 @@ SignatureSource ArticleSignature(EntryMode mode, bool no_signature) {
 }
 
 std::string SignaturePath() { return ToDosPath(Cfg().SIGDIR + "|" + Cfg().USER); }
+
+}  // namespace artsend

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace artsend {
+
 // How the body of the article was written.
 enum class EntryMode { kLineEditor, kExternalEditor };
 
@@ -26,3 +28,5 @@ SignatureSource ArticleSignature(EntryMode mode, bool no_signature);
 
 // The signature file: SIGDIR/<USER>.
 std::string SignaturePath();
+
+}  // namespace artsend

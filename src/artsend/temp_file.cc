@@ -4,6 +4,15 @@
 #include "common/fdlib.h"
 #include "common/paths.h"
 
+namespace artsend {
+
+using common::Cfg;
+using common::FdAssign;
+using common::FdClose;
+using common::FdReport;
+using common::ToDosPath;
+using common::kRewriting;
+
 std::string TempArticlePath() {
   char drive = Cfg().RAMDISK;
   if (drive >= 'A' && drive <= 'Z') return std::string(1, drive) + ":posttemp";
@@ -26,3 +35,5 @@ bool CreatePrivateFile(platform::TextFile& f, std::string_view path) {
   FdAssign(f, path);
   return FdReport(static_cast<int16_t>(platform::TextRewritePrivate(f)), f.name, kRewriting);
 }
+
+}  // namespace artsend

@@ -21,6 +21,8 @@
 
 #include "platform/text_file.h"
 
+namespace artsend {
+
 // Where the temporary article files lie and how their names begin:
 // "E:posttemp" for RAMDISK E, else SPOOL/uucp/tmp/posttemp. Worked out once,
 // when composing starts.
@@ -38,3 +40,5 @@ std::string NewTempFile(std::string_view prefix);
 // may read and write; a symbolic link or another user's file in its place is
 // refused. False after the diagnostic line of the file wrappers.
 bool CreatePrivateFile(platform::TextFile& f, std::string_view path);
+
+}  // namespace artsend

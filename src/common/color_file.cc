@@ -10,6 +10,8 @@
 #include "platform/screen.h"
 #include "platform/text_file.h"
 
+namespace common {
+
 bool ShowColorFile(std::string_view name) {
   std::string path(name);
   ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, "", kNothing);
@@ -57,3 +59,5 @@ bool ShowColorFile(std::string_view name) {
   }
   return FdClose(f);
 }
+
+}  // namespace common

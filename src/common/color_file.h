@@ -3,6 +3,10 @@
 
 #include <string_view>
 
+namespace common {
+
 // Pages a text file whose bytes 128 and 129 are colour codes; true when the
 // file was shown and closed without a diagnostic.
 bool ShowColorFile(std::string_view name);
+
+}  // namespace common

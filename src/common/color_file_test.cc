@@ -11,6 +11,8 @@
 #include "platform/screen.h"
 #include "support/test_support.h"
 
+namespace common {
+
 namespace {
 
 using testsupport::CapturedScreen;
@@ -149,3 +151,5 @@ TEST_F(ColorFileColourTest, ACodeAtTheEndOfALineReadsNothingOfTheNext) {
 }
 
 }  // namespace
+
+}  // namespace common

@@ -9,6 +9,8 @@
 #include "platform/exit_chain.h"
 #include "platform/screen.h"
 
+namespace common {
+
 namespace {
 
 // Lines are read whole, so that a path value keeps its whole length.
@@ -105,3 +107,5 @@ void ShowBanner(std::string_view program_name) {
   ColorWrite(kAtCursor, kAtCursor, kLightCyan, kBlack, "UUCP mail and news for one machine, free to use and share", kLineEnd);
   NewLine();
 }
+
+}  // namespace common

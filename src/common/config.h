@@ -9,6 +9,8 @@
 
 #include "common/config_keys.h"  // the values, by their key names, and the exit codes
 
+namespace common {
+
 // The configuration unit's start-up step: returns with the run's
 // configuration read and checked (the checks of the key table,
 // common/config_keys.h), or ends the program with one of the exit codes
@@ -23,3 +25,5 @@ void ShowBanner(std::string_view program_name);
 
 // The product line of the banner and of the articles' software header.
 constexpr const char* kProductName = "DRELLO 1.1 Release 5";
+
+}  // namespace common

@@ -5,6 +5,8 @@
 
 #include "common/text.h"
 
+namespace common {
+
 namespace config {
 
 namespace {
@@ -183,3 +185,5 @@ Config& RunConfig() {
 const Config& Cfg() { return RunConfig(); }
 
 void UseConfig(Config values) { RunConfig() = std::move(values); }
+
+}  // namespace common

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace common {
+
 // The exit codes of a start-up that cannot go on.
 constexpr int kExitConfigFile = 14;  // no drello.cfg, or it cannot be read; no user or handle; an editor name without its path or the reverse
 constexpr int kExitNoSysname = 15;
@@ -113,3 +115,5 @@ std::vector<const ConfigKey*> CheckedConfigKeys();
 std::vector<std::string> NewConfigLines(const std::function<std::string(const ConfigKey&)>& site_value);
 
 }  // namespace config
+
+}  // namespace common

@@ -8,6 +8,8 @@
 
 #include "common/config.h"
 
+namespace common {
+
 namespace {
 
 using config::ConfigKey;
@@ -79,3 +81,5 @@ TEST(ConfigKeys, TableIsWhole) {
 }
 
 }  // namespace
+
+}  // namespace common

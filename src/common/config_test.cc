@@ -18,6 +18,8 @@
 #include "support/config_values.h"
 #include "support/test_support.h"
 
+namespace common {
+
 namespace {
 
 using testsupport::CapturedScreen;
@@ -552,3 +554,5 @@ TEST_F(SpoolsumRun, AReadOnlyFileOfAnotherOwnerIsRead) {
 }
 
 }  // namespace
+
+}  // namespace common

@@ -9,8 +9,9 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
-namespace {
+namespace common {
 
+namespace {
 
 void ConsoleExit() { platform::TextColor(kWhite); }
 
@@ -141,3 +142,5 @@ void MenuLine(std::string_view text) {
   }
   if (end_line) NewLine();
 }
+
+}  // namespace common

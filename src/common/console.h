@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 // The 16 PC text colours.
 enum Colour : uint8_t {
   kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5, kBrown = 6,
@@ -86,3 +88,5 @@ class DiagnosticLine {
 void MenuLine(std::string_view text);
 
 // The last start-up notice handed over (for tests; never shown).
+
+}  // namespace common

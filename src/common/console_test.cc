@@ -11,6 +11,8 @@
 #include "platform/screen.h"
 #include "support/test_support.h"
 
+namespace common {
+
 namespace {
 
 using testsupport::CapturedScreen;
@@ -287,3 +289,5 @@ TEST_F(ConsoleTest, ExitStepLeavesTheForegroundWhiteAndTheBackgroundAsItIs) {
 }
 
 }  // namespace
+
+}  // namespace common

@@ -6,6 +6,8 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 
+namespace common {
+
 namespace {
 
 bool IsZoneName(const std::string& tz) {
@@ -48,3 +50,5 @@ std::string DateLine() {
          ":" + TwoDigits(now.time.minute) + ":" + TwoDigits(now.time.second) + " " +
          DateZone(platform::GetEnv("TZ"), now.utc_offset_seconds);
 }
+
+}  // namespace common

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace common {
+
 // "Thu, 20 Sep 1990 14:05:09 EST": day name, day, month, four-digit year,
 // time and zone. The zone is TZ when it is a zone that news and mail
 // servers accept (UT, GMT, the US zone names, or +hhmm / -hhmm), and
@@ -11,3 +13,5 @@ std::string DateLine();
 
 // The zone text for a TZ value and the local offset east of UTC in seconds.
 std::string DateZone(const std::string& tz, long offset_seconds);
+
+}  // namespace common

@@ -12,6 +12,8 @@
 #include "platform/clock.h"
 #include "support/test_support.h"
 
+namespace common {
+
 namespace {
 
 TEST(DateZone, KeepsAMailZoneAndOtherwiseGivesTheLocalOffset) {
@@ -129,3 +131,5 @@ TEST_F(DateLineTest, EveryDayAndMonthName) {
 }
 
 }  // namespace
+
+}  // namespace common

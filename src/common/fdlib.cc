@@ -4,6 +4,7 @@
 #include "common/text.h"
 #include "platform/dos_error.h"
 
+namespace common {
 
 void FdAssign(platform::TextFile& f, std::string_view name) {
   if (f.mode != platform::FileMode::kClosed) platform::TextClose(f);
@@ -73,3 +74,5 @@ bool FdReport(int16_t code, std::string_view name, uint8_t action) {
   ColorWrite(kAtCursor, kAtCursor, kLightRed, kBlack, "Error: " + FdErrorText(code) + ": " + word + shown, kLineEnd);
   return false;
 }
+
+}  // namespace common

@@ -9,6 +9,8 @@
 
 #include "platform/text_file.h"
 
+namespace common {
+
 // Codes of this unit for a file variable in the wrong mode.
 constexpr int16_t kCreateModeError = 997;
 constexpr int16_t kOpenModeError = 998;
@@ -23,3 +25,5 @@ bool FdClose(platform::TextFile& f);
 
 std::string FdErrorText(int16_t code);
 bool FdReport(int16_t code, std::string_view name, uint8_t action);
+
+}  // namespace common

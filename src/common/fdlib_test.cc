@@ -13,6 +13,8 @@
 #include "platform/text_file.h"
 #include "support/test_support.h"
 
+namespace common {
+
 namespace {
 
 using testsupport::CapturedScreen;
@@ -233,3 +235,5 @@ TEST(FdReport, LineIsLightRedOnBlack) {
 }
 
 }  // namespace
+
+}  // namespace common

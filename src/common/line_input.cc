@@ -5,6 +5,8 @@
 #include "common/utf8.h"
 #include "platform/screen.h"
 
+namespace common {
+
 namespace {
 
 constexpr unsigned char kBackspace = 8, kEscape = 27, kCtrlU = 21, kDelete = 127;
@@ -175,3 +177,5 @@ LineInput::Result LineInput::Edit(const platform::Key& key) {
   }
   return Result::kOther;
 }
+
+}  // namespace common

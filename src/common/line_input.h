@@ -14,6 +14,8 @@
 
 #include "platform/keyboard.h"
 
+namespace common {
+
 class LineInput {
  public:
   // echo writes typed text at the cursor; empty: nothing is shown.
@@ -62,3 +64,5 @@ class LineInput {
   size_t cursor_ = 0;   // characters before the cursor
   size_t columns_ = 0;  // columns of the whole line
 };
+
+}  // namespace common

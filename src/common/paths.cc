@@ -5,6 +5,8 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 
+namespace common {
+
 char SwitchChar = '/';
 char PathSeparator = '/';
 
@@ -99,3 +101,5 @@ bool SearchFile(std::string_view name, std::string* path) {
   *path = bare;
   return false;
 }
+
+}  // namespace common

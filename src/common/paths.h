@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 // The switch character and the directory separator that goes with it.
 extern char SwitchChar;
 extern char PathSeparator;
@@ -34,3 +36,5 @@ bool FileExists(std::string_view path);
 bool SearchFile(std::string_view name, std::string* path);
 
 uint16_t DosVersion();
+
+}  // namespace common

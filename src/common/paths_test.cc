@@ -13,6 +13,8 @@
 #include "platform/environment.h"
 #include "support/test_support.h"
 
+namespace common {
+
 namespace {
 
 using testsupport::ScopedCwd;
@@ -304,3 +306,5 @@ TEST_F(SearchFileTest, TheRealEnvironmentEndsWithThisProgramsPath) {
 }
 
 }  // namespace
+
+}  // namespace common

@@ -7,6 +7,8 @@
 #include "common/config.h"
 #include "platform/exit_chain.h"
 
+namespace common {
+
 namespace {
 
 struct ProgramHelp {
@@ -194,3 +196,5 @@ void RefuseArguments(int argc, char** argv, std::string_view program) {
   std::fflush(stderr);
   std::exit(platform::kExitUsage);
 }
+
+}  // namespace common

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 void AnswerHelpOrVersion(int argc, char** argv, std::string_view program);
 
 // For a program that takes no arguments (artsend, spoolsum, grpdirs,
@@ -23,3 +25,5 @@ void RefuseArguments(int argc, char** argv, std::string_view program);
 std::string HelpText(std::string_view program);
 // The version line: the program's name and the suite's version.
 std::string VersionText(std::string_view program);
+
+}  // namespace common

@@ -9,7 +9,11 @@
 
 #include "platform/text_file.h"
 
+namespace common {
+
 // Writes path anew with what write puts into the open file. On a failure
 // the diagnostic line of the file wrappers is shown, naming path, the old
 // file stays as it was, and the result is false.
 bool ReplaceTextFile(std::string_view path, const std::function<void(platform::TextFile&)>& write);
+
+}  // namespace common

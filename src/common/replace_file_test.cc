@@ -4,6 +4,8 @@
 
 #include "support/test_support.h"
 
+namespace common {
+
 namespace {
 
 using testsupport::CapturedScreen;
@@ -45,3 +47,5 @@ TEST(ReplaceTextFile, FailureIsReportedWithTheFilesName) {
 }
 
 }  // namespace
+
+}  // namespace common

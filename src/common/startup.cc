@@ -5,9 +5,13 @@
 #include "common/paths.h"
 #include "platform/platform.h"
 
+namespace common {
+
 void StartProgram(int argc, char** argv) {
   platform::StartPlatform(argc, argv);
   StartConsole();
   StartPaths();
   LoadConfiguration();
 }
+
+}  // namespace common

@@ -2,4 +2,8 @@
 // console, the paths, then the configuration.
 #pragma once
 
+namespace common {
+
 void StartProgram(int argc, char** argv);
+
+}  // namespace common

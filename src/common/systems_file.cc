@@ -5,6 +5,8 @@
 #include "common/paths.h"
 #include "common/text.h"
 
+namespace common {
+
 std::string SystemsFilePath(std::string_view file_name) {
   return ToDosPath(Cfg().LIBDIR + "|uucp|" + std::string(file_name));
 }
@@ -65,3 +67,5 @@ bool SystemsFile::Next(SystemsEntry* entry) {
 }
 
 bool SystemsFile::Close() { return FdClose(file_); }
+
+}  // namespace common

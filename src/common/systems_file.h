@@ -15,6 +15,8 @@
 
 #include "platform/text_file.h"
 
+namespace common {
+
 // One system line.
 struct SystemsEntry {
   std::string name;    // the neighbour's name (the whole line when it has no blank)
@@ -60,3 +62,5 @@ class SystemsFile {
  private:
   platform::TextFile file_;
 };
+
+}  // namespace common

@@ -8,6 +8,8 @@
 #include "platform/dos_error.h"
 #include "support/test_support.h"
 
+namespace common {
+
 namespace {
 
 using testsupport::TempDir;
@@ -98,3 +100,5 @@ TEST(SystemsFile, AMissingFileGivesItsCode) {
 }
 
 }  // namespace
+
+}  // namespace common

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace common {
+
 namespace {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -135,3 +137,5 @@ uint16_t SearchBytes(const char* buffer, uint16_t buffer_length, const char* pat
   }
   return kNotFound;
 }
+
+}  // namespace common

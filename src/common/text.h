@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 // Recurring capacities.
 constexpr size_t kTextCapacity = 255;
 constexpr size_t kLineCapacity = 80;
@@ -49,3 +51,5 @@ int CompareNoCase(std::string_view first, std::string_view second);
 uint16_t SearchBytes(const char* buffer, uint16_t buffer_length, const char* pattern,
                      uint16_t pattern_length);
 constexpr uint16_t kNotFound = 65535;
+
+}  // namespace common

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace common {
+
 namespace {
 
 struct ConversionCase {
@@ -206,3 +208,5 @@ TEST(Cut, KeepsAtMostTheCapacity) {
 }
 
 }  // namespace
+
+}  // namespace common

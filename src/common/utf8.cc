@@ -2,6 +2,8 @@
 
 #include "platform/char_width.h"
 
+namespace common {
+
 size_t Utf8CharLength(std::string_view text, size_t i, uint32_t* code_point) {
   uint32_t cp = static_cast<unsigned char>(text[i]);
   size_t n = platform::DecodeUtf8(text, i, &cp);
@@ -80,3 +82,5 @@ std::string Utf8Encode(uint32_t cp) {
   }
   return out;
 }
+
+}  // namespace common

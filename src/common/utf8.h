@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 // The length of the character that starts at text[i]: 1 for an ASCII byte
 // or a byte that starts no valid sequence, 2 to 4 for a valid UTF-8
 // sequence. *code_point receives the character (the byte itself when it
@@ -39,3 +41,5 @@ std::string CutBytes(std::string_view text, size_t max_bytes);
 
 // The UTF-8 bytes of a code point.
 std::string Utf8Encode(uint32_t code_point);
+
+}  // namespace common

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace common {
+
 namespace {
 
 // "日" (3 bytes, 2 columns), "é" (2 bytes, 1 column), "😀" (4 bytes, 2
@@ -51,3 +53,5 @@ TEST(Utf8, ValidityAndCodePoints) {
 }
 
 }  // namespace
+
+}  // namespace common

@@ -11,6 +11,22 @@
 #include "platform/screen.h"
 #include "platform/serial.h"
 
+namespace dialsys {
+
+using common::Cfg;
+using common::ColorWrite;
+using common::Cut;
+using common::NewLine;
+using common::TakeSystemsField;
+using common::kAtCursor;
+using common::kBlack;
+using common::kLightGreen;
+using common::kLightMagenta;
+using common::kLineEnd;
+using common::kNothing;
+using common::kWhite;
+using common::kYellow;
+
 namespace {
 
 constexpr size_t kPatternCapacity = 100;
@@ -101,3 +117,5 @@ bool ExpectText(int port, std::string_view pattern_in, bool verbose) {
     }
   }
 }
+
+}  // namespace dialsys

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace dialsys {
+
 // The next expect and send words of a chat script; *rest keeps what follows.
 // The expect word is the text before the first blank; the send word runs to
 // the next blank, or is all the rest. The last word of an odd count is an
@@ -28,3 +30,5 @@ std::string TranslateChat(int port, std::string_view word);
 // line, or until Esc is pressed; true when it came. Writes "Expecting: " with
 // the pattern, and with verbose everything received.
 bool ExpectText(int port, std::string_view pattern, bool verbose);
+
+}  // namespace dialsys

@@ -20,6 +20,11 @@
 #include "support/config_values.h"
 #include "support/test_support.h"
 
+namespace dialsys {
+
+using common::Cfg;
+using common::Config;
+
 namespace {
 
 using testsupport::CapturedScreen;
@@ -220,7 +225,9 @@ TEST_F(ChatTest, TheModemEchoIsBoundedAndEscEndsIt) {
     EXPECT_TRUE(still_talking) << "the echo lasted until the modem stopped";
     size_t echoed = static_cast<size_t>(std::count(shown.begin(), shown.end(), 'x'));
     EXPECT_LE(echoed, 2048u);
-    if (escape) EXPECT_EQ(echoed, 0u);
+    if (escape) {
+      EXPECT_EQ(echoed, 0u);
+    }
     Sent();
   }
   SetConfig(&Config::OINIT, "");
@@ -237,3 +244,5 @@ TEST_F(ChatTest, EscapeEndsTheWaitOtherKeysDoNot) {
 }
 
 }  // namespace
+
+}  // namespace dialsys

@@ -4,6 +4,21 @@
 #include "common/text.h"
 #include "platform/exit_chain.h"
 
+namespace dialsys {
+
+using common::ColorWrite;
+using common::Cut;
+using common::Diagnostic;
+using common::DiagnosticLine;
+using common::IntToText;
+using common::TextToInt;
+using common::UpperCase;
+using common::kAtCursor;
+using common::kBlack;
+using common::kLightGreen;
+using common::kLineEnd;
+using common::kTextCapacity;
+
 DialSettings ParseDialArguments(const std::vector<std::string>& args) {
   DialSettings s;
   bool named = false;
@@ -60,3 +75,5 @@ std::string DebugOption(int16_t debug_level) {
   if (debug_level == 0) return "";
   return Cut("-x" + IntToText(static_cast<uint16_t>(debug_level)), 10);
 }
+
+}  // namespace dialsys

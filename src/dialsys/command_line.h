@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace dialsys {
+
 struct DialSettings {
   bool usage = false;           // the usage text is shown and nothing else
   std::string system;           // as typed, cut to 8 characters
@@ -24,3 +26,5 @@ DialSettings ParseDialArguments(const std::vector<std::string>& args);
 // "-x" and the debug level as an unsigned 16-bit number, at most 10
 // characters; empty for level 0.
 std::string DebugOption(int16_t debug_level);
+
+}  // namespace dialsys

@@ -9,6 +9,8 @@
 #include "dialsys/dial_run.h"
 #include "support/test_support.h"
 
+namespace dialsys {
+
 namespace {
 
 using testsupport::ScopedCwd;
@@ -81,3 +83,5 @@ TEST(TransferPrograms, CurrentFolderThenPathThenUsrSbin) {
 }
 
 }  // namespace
+
+}  // namespace dialsys

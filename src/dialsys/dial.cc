@@ -12,6 +12,28 @@
 #include "platform/serial.h"
 #include "platform/terminal.h"
 
+namespace dialsys {
+
+using common::Cfg;
+using common::ClearScreen;
+using common::ColorWrite;
+using common::Cut;
+using common::FileExists;
+using common::IntToText;
+using common::LowerCase;
+using common::NewLine;
+using common::ShowError;
+using common::SystemsEntry;
+using common::SystemsFile;
+using common::SystemsFilePath;
+using common::TextToLong;
+using common::UpperCase;
+using common::kAtCursor;
+using common::kBlack;
+using common::kLightGreen;
+using common::kLineEnd;
+using common::kWhite;
+
 namespace {
 
 constexpr size_t kDeviceCapacity = 30;
@@ -217,3 +239,5 @@ bool CallSystem(std::string_view name_in, bool verbose) {
   NewLine();
   return DialSystem(entry, verbose);
 }
+
+}  // namespace dialsys

@@ -8,12 +8,14 @@
 
 #include "common/systems_file.h"
 
+namespace dialsys {
+
 // Finds the system (its name lower-cased) in L.sys and calls it; true when
 // the line is connected and the whole chat script has been played.
 bool CallSystem(std::string_view name, bool verbose);
 
 // Resets the modem, dials, settles the line and plays the chat script.
-bool DialSystem(const SystemsEntry& entry, bool verbose);
+bool DialSystem(const common::SystemsEntry& entry, bool verbose);
 
 // The driver check, the line setting, the modem reset and the init string.
 void ResetModem(int port, int32_t speed, std::string_view device, bool verbose);
@@ -29,3 +31,5 @@ bool LineSpeed(std::string_view field, int32_t* speed);
 // True when a chat's expect word asks for a password (it ends in "ssword:",
 // in any case): the send word after it is never shown.
 bool AsksForPassword(std::string_view expect);
+
+}  // namespace dialsys

@@ -12,6 +12,18 @@
 #include "platform/screen.h"
 #include "platform/serial.h"
 
+namespace dialsys {
+
+using common::Cfg;
+using common::ColorWrite;
+using common::DiagnosticLine;
+using common::NewLine;
+using common::ShowError;
+using common::kAtCursor;
+using common::kBlack;
+using common::kLightRed;
+using common::kLineEnd;
+
 namespace {
 
 constexpr int kHangUpWaitMs = 2000;
@@ -88,3 +100,5 @@ bool DialOutRun(const DialSettings& s) {
   platform::ShowCursor();
   return done;
 }
+
+}  // namespace dialsys

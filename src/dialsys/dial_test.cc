@@ -9,6 +9,11 @@
 #include "support/config_values.h"
 #include "support/test_support.h"
 
+namespace dialsys {
+
+using common::Config;
+using common::StartPaths;
+
 namespace {
 
 using testsupport::CapturedScreen;
@@ -83,3 +88,5 @@ TEST_F(CallTest, FailuresBeforeTheLineIsTouched) {
 }
 
 }  // namespace
+
+}  // namespace dialsys

@@ -7,6 +7,14 @@
 #include "platform/environment.h"
 #include "platform/exit_chain.h"
 
+using common::AnswerHelpOrVersion;
+using common::ShowBanner;
+using common::StartProgram;
+using dialsys::DialOutRun;
+using dialsys::DialSettings;
+using dialsys::ParseDialArguments;
+using dialsys::ShowUsageAndEnd;
+
 int main(int argc, char** argv) {
   AnswerHelpOrVersion(argc, argv, "dialsys");
   StartProgram(argc, argv);

@@ -16,6 +16,24 @@
 #include "platform/folder.h"
 #include "platform/screen.h"
 
+namespace grpdirs {
+
+using common::Cfg;
+using common::ClearScreen;
+using common::ColorWrite;
+using common::DiagnosticLine;
+using common::LowerCase;
+using common::PathSeparator;
+using common::ToDosPath;
+using common::kAtCursor;
+using common::kBlack;
+using common::kKeepColour;
+using common::kLineEnd;
+using common::kNothing;
+using news::GroupEntry;
+using news::GroupFolder;
+using news::GroupList;
+
 namespace {
 
 // The end of a "Creating ..." line whose folder could not be made, with the
@@ -255,3 +273,5 @@ void MakeGroupDirectories() {
     }
   }
 }
+
+}  // namespace grpdirs

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace grpdirs {
+
 // Creates every level of one group's directory, parents first; folder is
 // relative to NEWS in the "|" form (GroupFolder).
 void MakeGroupDirectory(std::string_view folder);
@@ -19,3 +21,5 @@ bool DirectoryExists(const std::string& directory);
 
 // The program's own work: one report line per level of every group.
 void MakeGroupDirectories();
+
+}  // namespace grpdirs

@@ -7,6 +7,13 @@
 #include "news/header_table.h"
 #include "platform/exit_chain.h"
 
+using common::AnswerHelpOrVersion;
+using common::RefuseArguments;
+using common::StartProgram;
+using news::LoadHeaderSettings;
+using news::StartNews;
+using grpdirs::MakeGroupDirectories;
+
 int main(int argc, char** argv) {
   AnswerHelpOrVersion(argc, argv, "grpdirs");
   RefuseArguments(argc, argv, "grpdirs");

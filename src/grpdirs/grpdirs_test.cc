@@ -6,6 +6,8 @@
 
 #include "support/news_site.h"
 
+namespace grpdirs {
+
 namespace {
 
 using news_test::RunProgram;
@@ -291,3 +293,5 @@ TEST(Grpdirs, TenThousandGroups) {
 }
 
 }  // namespace
+
+}  // namespace grpdirs

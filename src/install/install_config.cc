@@ -5,6 +5,11 @@
 #include "platform/environment.h"
 #include "platform/text_file.h"
 
+namespace install {
+
+using common::ReplaceTextFile;
+namespace config = common::config;
+
 std::vector<std::string> InstallConfigLines(const InstallPaths& p, const std::string& editor) {
   // The keys, their order and the fixed values come from the key table the
   // programs read drello.cfg by; the installer gives the site's paths.
@@ -38,3 +43,5 @@ bool WriteInstallConfig(const InstallPaths& paths) {
     for (const std::string& line : lines) platform::TextWriteLine(f, line);
   });
 }
+
+}  // namespace install

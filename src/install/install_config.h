@@ -7,6 +7,8 @@
 
 #include "install/install_paths.h"
 
+namespace install {
+
 // The lines, in their order; editor is the path of the host's editor.
 std::vector<std::string> InstallConfigLines(const InstallPaths& paths, const std::string& editor);
 
@@ -19,3 +21,5 @@ std::string InstallConfigPath(const InstallPaths& paths);
 // Writes drello.cfg when the site has none. False after the file
 // diagnostic when it could not be written.
 bool WriteInstallConfig(const InstallPaths& paths);
+
+}  // namespace install

@@ -11,6 +11,10 @@
 #include "install/install_screen.h"
 #include "platform/screen.h"
 
+namespace install {
+
+using common::DiagnosticLine;
+
 const std::vector<std::string>& SuitePrograms() {
   static const std::vector<std::string> programs = {"artsend", "dialsys", "joblist",
                                                     "spoolsum", "grpdirs", "drello-install"};
@@ -101,3 +105,5 @@ int MakeInstallCopies(const InstallPaths& paths, const std::string& program_fold
   }
   return failures;
 }
+
+}  // namespace install

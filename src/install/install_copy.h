@@ -12,6 +12,8 @@
 
 #include "install/install_paths.h"
 
+namespace install {
+
 // The suite's programs, in the order they are copied.
 const std::vector<std::string>& SuitePrograms();
 
@@ -31,3 +33,5 @@ std::string DataFolder();
 // Returns how many copies failed (each has said why on its line).
 int MakeInstallCopies(const InstallPaths& paths, const std::string& program_folder,
                        const std::string& data_folder);
+
+}  // namespace install

@@ -7,6 +7,12 @@
 #include "platform/exit_chain.h"
 #include "platform/platform.h"
 
+using common::AnswerHelpOrVersion;
+using common::RefuseArguments;
+using common::StartConsole;
+using common::StartPaths;
+using install::RunInstaller;
+
 int main(int argc, char** argv) {
   AnswerHelpOrVersion(argc, argv, "drello-install");
   RefuseArguments(argc, argv, "drello-install");

@@ -4,6 +4,8 @@
 
 #include "platform/host_path.h"
 
+namespace install {
+
 std::string TypedPath(std::string_view typed) {
   std::string out(typed);
   for (char& c : out)
@@ -43,3 +45,5 @@ std::string WithoutTrailingSeparators(std::string_view path) {
 }
 
 std::string HostPathOf(std::string_view path) { return platform::HostPath(path); }
+
+}  // namespace install

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace install {
+
 struct InstallPaths {
   char drive = 'C';
   std::string base;      // always with its drive letter and ":" in front
@@ -43,3 +45,5 @@ std::string WithoutTrailingSeparators(std::string_view path);
 // Where a path lies on this machine ("C:/srv/x" with drive C at "/" is
 // "/srv/x").
 std::string HostPathOf(std::string_view path);
+
+}  // namespace install

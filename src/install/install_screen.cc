@@ -9,6 +9,8 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
+namespace install {
+
 namespace {
 
 constexpr unsigned char kBoxAttribute = 31;   // white on blue
@@ -174,3 +176,5 @@ void ShowFinalScreen(const InstallPaths& paths, int failures) {
     Line("");
   }
 }
+
+}  // namespace install

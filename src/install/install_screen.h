@@ -6,6 +6,8 @@
 
 #include "install/install_paths.h"
 
+namespace install {
+
 // Clears the whole 80 x 25 screen to light cyan on blue, draws the title box
 // and the left edge straight into the screen cells and leaves the text window
 // at columns 3 to 80, rows 5 to 25, the cursor at its top left.
@@ -30,3 +32,5 @@ std::string PortZeroDevice();
 // device the site's port uses. When copies failed, says how many and waits
 // for a key first, so that their lines can be read before the screen clears.
 void ShowFinalScreen(const InstallPaths& paths, int failures);
+
+}  // namespace install

@@ -5,6 +5,8 @@
 #include "support/test_support.h"
 #include "termtest.h"
 
+namespace install {
+
 namespace {
 
 using termtest::PcColor;
@@ -164,3 +166,5 @@ TEST_F(InstallTermTest, CtrlCAtTheDriveQuestionRestoresTheTerminal) {
 }
 
 }  // namespace
+
+}  // namespace install

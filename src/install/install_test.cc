@@ -16,6 +16,8 @@
 #include "install/install_paths.h"
 #include "support/test_support.h"
 
+namespace install {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -518,3 +520,5 @@ TEST(InstallPaths, BaseRules) {
 }
 
 }  // namespace
+
+}  // namespace install

@@ -7,6 +7,10 @@
 #include "install/install_screen.h"
 #include "platform/screen.h"
 
+namespace install {
+
+using common::DiagnosticLine;
+
 bool MakeInstallDirectory(const std::string& folder) {
   platform::FileInfo info;
   if (platform::GetFileInfo(folder, &info) == 0 && info.is_directory) return true;
@@ -52,3 +56,5 @@ bool MakeInstallTree(const InstallPaths& p) {
     if (!MakeInstallPath(folder)) return false;
   return true;
 }
+
+}  // namespace install

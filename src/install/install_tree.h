@@ -6,6 +6,8 @@
 
 #include "install/install_paths.h"
 
+namespace install {
+
 // Makes one folder (a host path) unless it exists. False, after the
 // "FAILED" line with the DOS error number, when it could not be made.
 bool MakeInstallDirectory(const std::string& folder);
@@ -18,3 +20,5 @@ bool MakeInstallPath(const std::string& folder);
 // news/newsrc and batch folders, libs with news and uucp, sig, news and
 // public. False at the first folder that could not be made.
 bool MakeInstallTree(const InstallPaths& paths);
+
+}  // namespace install

@@ -16,6 +16,11 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
+namespace install {
+
+using common::LineInput;
+using common::Utf8CharLength;
+
 namespace {
 
 constexpr size_t kTypedLineCapacity = 126;
@@ -238,3 +243,5 @@ bool RunInstaller() {
   ShowFinalScreen(paths, failures);
   return failures == 0;
 }
+
+}  // namespace install

@@ -6,6 +6,8 @@
 
 #include "install/install_paths.h"
 
+namespace install {
+
 // A whole typed line (Enter ends it), echoed in the current colours, with
 // the line end echoed too. "\" is read as "/". A line of more than 126
 // characters, or one holding "|" (which the programs read as a path
@@ -24,3 +26,5 @@ void RunPathMenu(InstallPaths* paths);
 // of it failed: it ended early (not enough space, N to a question, a folder
 // or drello.cfg that could not be made) or a copy was not made.
 bool RunInstaller();
+
+}  // namespace install

@@ -18,6 +18,28 @@
 #include "platform/files.h"
 #include "platform/text_file.h"
 
+namespace news {
+
+using common::Cfg;
+using common::ColorWrite;
+using common::Cut;
+using common::FdAssign;
+using common::FdClose;
+using common::FdReport;
+using common::FdReset;
+using common::FileExists;
+using common::IntToText;
+using common::NewLine;
+using common::ReplaceTextFile;
+using common::ShowError;
+using common::ToDosPath;
+using common::kAtCursor;
+using common::kBlack;
+using common::kGroupNameCapacity;
+using common::kLineEnd;
+using common::kOpening;
+using common::kYellow;
+
 GroupEntry* GroupList = nullptr;
 bool ActiveChanged = false;
 
@@ -317,3 +339,5 @@ void SaveActive() {
   if (!ActiveChanged) return;
   if (!WriteActive()) platform::Halt(1);
 }
+
+}  // namespace news

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+namespace news {
+
 class GroupEntry {
  public:
   uint32_t Expire = 0;  // read and written back unchanged
@@ -115,3 +117,5 @@ bool WriteActive();
 // number; then *entry is unchanged. The entry stands on its own (no Prev or
 // Next) until the table takes it.
 int ReadGroupLine(std::string_view line, GroupEntry* entry);
+
+}  // namespace news

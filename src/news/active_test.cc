@@ -9,6 +9,8 @@
 
 #include "support/news_site.h"
 
+namespace news {
+
 namespace {
 
 using news_test::RunProgram;
@@ -408,3 +410,5 @@ TEST(SaveActiveProgram, LoadFailuresEndTheProgramWithCodeOne) {
 }
 
 }  // namespace
+
+}  // namespace news

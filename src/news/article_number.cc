@@ -1,5 +1,7 @@
 #include "news/article_number.h"
 
+namespace news {
+
 namespace {
 
 bool ParseDecimal(std::string_view text, uint64_t max, uint64_t* value) {
@@ -32,3 +34,5 @@ bool ParseSequenceNumber(std::string_view text, uint64_t* value) {
 }
 
 std::string ArticleNumberText(uint64_t value) { return std::to_string(value); }
+
+}  // namespace news

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace news {
+
 // Decimal text to a number from 0 to 4294967295. Leading blanks are skipped
 // (as TextToInt skips them); anything else that is not a digit fails: a
 // sign, a "$", a trailing blank, an empty text. A value above 4294967295
@@ -22,3 +24,5 @@ bool ParseSequenceNumber(std::string_view text, uint64_t* value);
 
 // The number in decimal, without blanks or leading zeros.
 std::string ArticleNumberText(uint64_t value);
+
+}  // namespace news

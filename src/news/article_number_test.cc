@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace news {
+
 namespace {
 
 TEST(ParseArticleNumber, TakesUnsigned32BitDecimalOnly) {
@@ -59,3 +61,5 @@ TEST(ArticleNumberText, PlainDecimal) {
 }
 
 }  // namespace
+
+}  // namespace news

@@ -8,6 +8,8 @@
 
 #include "news/active.h"
 
+namespace news {
+
 // The folder of a newsgroup relative to NEWS, in the "|" form: every "." of
 // the group's name made a "|" (comp.sys.ibm -> comp|sys|ibm). The one
 // conversion from group name to folder, used by grpdirs, ArticlePath and
@@ -20,3 +22,5 @@ std::string GroupFolderPath(std::string_view group_name);
 
 // The path of a stored article: NEWS/comp/sys/ibm/17.
 std::string ArticlePath(const GroupEntry& group, uint32_t number);
+
+}  // namespace news

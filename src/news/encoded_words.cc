@@ -5,6 +5,15 @@
 #include "common/text.h"
 #include "common/utf8.h"
 
+namespace news {
+
+using common::HasNonAscii;
+using common::IsValidUtf8;
+using common::LowerCase;
+using common::TrimBlanks;
+using common::Utf8CharLength;
+using common::Utf8Encode;
+
 namespace {
 
 constexpr size_t kWordPayload = 75 - 12;  // "=?UTF-8?Q?" and "?=" around it
@@ -185,3 +194,5 @@ std::string DecodeHeaderText(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace news

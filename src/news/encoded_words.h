@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace news {
+
 // Unstructured header text (a Subject) with its non-ASCII part as UTF-8
 // encoded words: the leading words that are plain ASCII stay as they are
 // ("Re: "), the rest from the first word with a byte of 128 or more on is
@@ -25,3 +27,5 @@ std::string EncodeAddress(std::string_view value);
 // is. Control characters a word decodes to become blanks, so a decoded
 // value can never break a line of the header block.
 std::string DecodeHeaderText(std::string_view text);
+
+}  // namespace news

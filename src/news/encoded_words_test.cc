@@ -4,6 +4,10 @@
 
 #include "common/utf8.h"
 
+namespace news {
+
+using common::IsValidUtf8;
+
 namespace {
 
 const std::string kCafeUber = "Caf\xc3\xa9 \xc3\xbc" "ber";
@@ -69,3 +73,5 @@ TEST(EncodedWords, DecodesWhatReadersSend) {
 }
 
 }  // namespace
+
+}  // namespace news

@@ -14,6 +14,23 @@
 #include "platform/files.h"
 #include "platform/text_file.h"
 
+namespace news {
+
+using common::Cfg;
+using common::FdAssign;
+using common::FdClose;
+using common::FdReport;
+using common::FdReset;
+using common::FileExists;
+using common::LowerCase;
+using common::PathSeparator;
+using common::ToDosPath;
+using common::TrimBlanks;
+using common::kGroupNameCapacity;
+using common::kOpening;
+using common::kRewriting;
+using common::kWholeLine;
+
 namespace {
 
 bool SameNameNoCase(std::string_view a, std::string_view b) { return LowerCase(a) == LowerCase(b); }
@@ -246,3 +263,5 @@ FilingResult FileArticle(std::string_view path, const FilingOptions& options, co
   }
   return result;
 }
+
+}  // namespace news

@@ -21,6 +21,8 @@
 
 #include "news/active.h"
 
+namespace news {
+
 // One line of an article's header block: the name before its first ":"
 // as written, and the value after it with the blanks at both ends removed
 // and the folded lines that go on with it (lines starting with a blank or a
@@ -109,3 +111,5 @@ using GroupStep = std::function<void(const GroupFiling&)>;
 // program with exit code 1: the copy that failed is removed and its group
 // not raised; copies filed before it stay filed and are saved at exit.
 FilingResult FileArticle(std::string_view path, const FilingOptions& options, const GroupStep& each_group);
+
+}  // namespace news

@@ -3,6 +3,8 @@
 #include "news/header_table.h"
 #include "support/news_site.h"
 
+namespace news {
+
 namespace {
 
 using news_test::Site;
@@ -122,3 +124,5 @@ TEST(FileArticle, NoArticleAndTheSignatureEnding) {
 }
 
 }  // namespace
+
+}  // namespace news

@@ -11,6 +11,29 @@
 #include "platform/exit_chain.h"
 #include "platform/text_file.h"
 
+namespace news {
+
+using common::Cfg;
+using common::ClearScreen;
+using common::ColorWrite;
+using common::Cut;
+using common::FdAssign;
+using common::FdClose;
+using common::FdReset;
+using common::ShowError;
+using common::TextToByte;
+using common::ToDosPath;
+using common::TrimBlanks;
+using common::UpperCase;
+using common::kAtCursor;
+using common::kBlack;
+using common::kCyan;
+using common::kLightCyan;
+using common::kLineEnd;
+using common::kNothing;
+using common::kTextCapacity;
+using common::kWhite;
+
 HeaderEntry* HeaderList = nullptr;
 bool CaseSense = false;
 uint8_t LowColour = kCyan;
@@ -157,3 +180,5 @@ std::string HeaderValue(std::string_view name) {
     if (SameName(e->Name, wanted, /*with_case=*/false)) return e->Value;
   return "";
 }
+
+}  // namespace news

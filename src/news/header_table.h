@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace news {
+
 struct HeaderEntry {
   std::string Name;  // as written in the file, normally with its colon
   bool Shown = true;
@@ -67,3 +69,5 @@ std::string ExpandTabs(std::string_view line, int* tabs);
 // The recorded value of a header, by name in any letter case and with or
 // without its colon ("subject"); empty when the header is not listed.
 std::string HeaderValue(std::string_view name);
+
+}  // namespace news

@@ -2,6 +2,8 @@
 
 #include "support/news_site.h"
 
+namespace news {
+
 namespace {
 
 using news_test::Site;
@@ -241,3 +243,5 @@ TEST(ShowHeaderLine, LineWithoutColonIsAllValue) {
 }
 
 }  // namespace
+
+}  // namespace news

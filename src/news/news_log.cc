@@ -6,6 +6,15 @@
 #include "platform/exit_chain.h"
 #include "platform/files.h"
 
+namespace news {
+
+using common::Cfg;
+using common::FdAssign;
+using common::FdClose;
+using common::FdRewrite;
+using common::FileExists;
+using common::ToDosPath;
+
 std::string NewsLogPath() { return ToDosPath(Cfg().SPOOL + "|news|logfile"); }
 
 void EnsureNewsLog() {
@@ -19,3 +28,5 @@ void EnsureNewsLog() {
   FdAssign(f, path);
   if (!FdRewrite(f) || !FdClose(f)) platform::Halt(platform::kExitNotDone);
 }
+
+}  // namespace news

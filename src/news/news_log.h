@@ -4,8 +4,12 @@
 
 #include <string>
 
+namespace news {
+
 std::string NewsLogPath();
 
 // Creates the news log when it is missing; a failure to create or close it
 // is shown and ends the program with exit code 1.
 void EnsureNewsLog();
+
+}  // namespace news

@@ -8,6 +8,29 @@
 #include "news/template.h"
 #include "platform/text_file.h"
 
+namespace news {
+
+using common::Cfg;
+using common::ClearScreen;
+using common::ColorWrite;
+using common::Cut;
+using common::EraseLine;
+using common::FdAssign;
+using common::FdClose;
+using common::FdReset;
+using common::MenuLine;
+using common::MorePrompt;
+using common::NewLine;
+using common::kAtCursor;
+using common::kBlack;
+using common::kKeepColour;
+using common::kLightGreen;
+using common::kLightRed;
+using common::kLineEnd;
+using common::kNothing;
+using common::kTextCapacity;
+using common::kWhite;
+
 namespace {
 
 constexpr size_t kRot13Capacity = 100;
@@ -113,3 +136,5 @@ char PageArticle(std::string_view path, PagerOptions options) {
   FdClose(f);
   return '@';
 }
+
+}  // namespace news

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace news {
+
 struct PagerOptions {
   bool verbose = false;  // header lines the headers file hides (IGNORE) are shown too
   bool rot13 = false;    // the body is shown in ROT13, with a line that says so
@@ -25,3 +27,5 @@ char PageArticle(std::string_view path, PagerOptions options);
 
 // ROT13 of the text's first 100 characters.
 std::string Rot13Line(std::string_view text);
+
+}  // namespace news

@@ -5,6 +5,8 @@
 #include "support/news_site.h"
 #include "termtest.h"
 
+namespace news {
+
 namespace {
 
 using news_test::Site;
@@ -154,3 +156,5 @@ TEST_F(PagerTerminal, SuspendAndContinueUnderAShell) {
 }
 
 }  // namespace
+
+}  // namespace news

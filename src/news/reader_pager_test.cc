@@ -8,6 +8,8 @@
 #include "platform/keyboard.h"
 #include "support/news_site.h"
 
+namespace news {
+
 namespace {
 
 using news_test::Site;
@@ -182,7 +184,9 @@ TEST(PageArticle, HelpScreenNamesTheKeysThePromptTakes) {
     Shown one = Display(site, Article(Numbered(3)), std::string(1, key) + "q");
     bool ended = one.pages.size() == 2;
     EXPECT_EQ(ended, named.find(key) != std::string::npos) << key;
-    if (ended) EXPECT_EQ(one.key, key == 'q' ? '@' : key);
+    if (ended) {
+      EXPECT_EQ(one.key, key == 'q' ? '@' : key);
+    }
   }
 }
 
@@ -221,3 +225,5 @@ TEST(Rot13Line, RotatesLettersOnlyAndKeepsOneHundred) {
 }
 
 }  // namespace
+
+}  // namespace news

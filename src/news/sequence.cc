@@ -11,6 +11,22 @@
 #include "platform/exit_chain.h"
 #include "platform/file_lock.h"
 
+namespace news {
+
+using common::Cfg;
+using common::FdAssign;
+using common::FdClose;
+using common::FdReport;
+using common::FdReset;
+using common::FileExists;
+using common::PadLeftWith;
+using common::ReplaceTextFile;
+using common::ShowError;
+using common::ShowRecoveredError;
+using common::ToDosPath;
+using common::kOpening;
+using common::kTextCapacity;
+
 namespace {
 
 void WriteSequence(const std::string& path, uint64_t next) {
@@ -71,3 +87,5 @@ std::string NextSequence() {
   platform::Unlock(&lock);
   return number;
 }
+
+}  // namespace news

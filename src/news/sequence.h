@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace news {
+
 std::string SequencePath();
 
 // Hands out the number in the sequence file and leaves the next one there.
@@ -18,3 +20,5 @@ std::string SequencePath();
 // was. The file is read and rewritten under its lock (seq.lock), so two
 // programs running at once never get the same number.
 std::string NextSequence();
+
+}  // namespace news

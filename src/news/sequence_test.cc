@@ -12,6 +12,10 @@
 #include "support/config_values.h"
 #include "support/news_site.h"
 
+namespace news {
+
+using common::Config;
+
 namespace {
 
 using news_test::Site;
@@ -261,3 +265,5 @@ TEST(ArticlePath, OnlyTheGroupsDotsBecomeFolders) {
 }
 
 }  // namespace
+
+}  // namespace news

@@ -12,6 +12,25 @@
 #include "platform/file_lock.h"
 #include "platform/text_file.h"
 
+namespace news {
+
+using common::Cfg;
+using common::CompareNoCase;
+using common::FdAssign;
+using common::FdClose;
+using common::FdReport;
+using common::FdReset;
+using common::FileExists;
+using common::LowerCase;
+using common::NewLine;
+using common::ShowError;
+using common::ToDosPath;
+using common::TrimBlanks;
+using common::UpperCase;
+using common::kAppending;
+using common::kOpening;
+using common::kWholeLine;
+
 namespace {
 
 using Parts = std::array<std::string_view, kNameParts>;
@@ -155,3 +174,5 @@ bool QueueArticle(std::string_view group, std::string_view article_path, std::st
   if (!FdClose(f)) EndRun();
   return queued;
 }
+
+}  // namespace news

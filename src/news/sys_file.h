@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+namespace news {
+
 // Parts of a name or pattern that take part in matching; further parts are
 // not compared.
 constexpr int kNameParts = 10;
@@ -54,3 +56,5 @@ std::string WithServerAlias(std::string_view article_path);
 // and makes the result false; the other neighbours still get theirs.
 // Every program that stores articles queues its stored copies through it.
 bool QueueArticle(std::string_view group, std::string_view article_path, std::string_view origin);
+
+}  // namespace news

@@ -8,6 +8,10 @@
 #include <functional>
 #include "support/config_values.h"
 
+namespace news {
+
+using common::Config;
+
 namespace {
 
 using news_test::Site;
@@ -228,3 +232,5 @@ TEST(QueueArticle, ALineIsNeverGluedToAnUnfinishedOne) {
 }
 
 }  // namespace
+
+}  // namespace news

@@ -7,6 +7,15 @@
 #include "news/article_path.h"
 #include "news/header_table.h"
 
+namespace news {
+
+using common::Cfg;
+using common::Cut;
+using common::PathSeparator;
+using common::ToDosPath;
+using common::UpperCase;
+using common::kTextCapacity;
+
 std::string CurrentGroup;
 uint32_t CurrentArticle = 0;
 
@@ -69,3 +78,5 @@ std::string ExpandTemplate(std::string_view text) {
   }
   return Cut(out, kTextCapacity);
 }
+
+}  // namespace news

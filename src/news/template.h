@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace news {
+
 // The article a news reader is showing; artsend leaves them as they start
 // (an empty name and 0).
 extern std::string CurrentGroup;
@@ -26,3 +28,5 @@ std::string GroupAsPath();
 // that is not a code vanishes together with that character; a "%" that ends
 // the template is dropped.
 std::string ExpandTemplate(std::string_view text);
+
+}  // namespace news

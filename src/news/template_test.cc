@@ -4,6 +4,10 @@
 #include "support/config_values.h"
 #include "support/news_site.h"
 
+namespace news {
+
+using common::Config;
+
 namespace {
 
 using news_test::Site;
@@ -69,3 +73,5 @@ TEST(ExpandTemplate, CurrentArticleStartsEmpty) {
 }
 
 }  // namespace
+
+}  // namespace news

@@ -18,6 +18,26 @@
 #include "queue/job_line.h"
 #include "queue/shared_work.h"
 
+namespace queue {
+
+using common::Cfg;
+using common::ColorWrite;
+using common::Cut;
+using common::DiagnosticLine;
+using common::FdAssign;
+using common::FdClose;
+using common::FdReset;
+using common::FileExists;
+using common::LowerCase;
+using common::ShowError;
+using common::kAtCursor;
+using common::kBlack;
+using common::kKeepColour;
+using common::kLineEnd;
+using common::kNothing;
+using common::kTextCapacity;
+using common::kYellow;
+
 namespace {
 
 // Plain files only: a directory named like a data or description file is
@@ -330,3 +350,5 @@ std::string SpoolFilePath(std::string_view name) {
   }
   return QueuePath(system, tail.substr(n) + "." + kind);
 }
+
+}  // namespace queue

@@ -11,6 +11,8 @@
 
 #include "queue/queue_layout.h"
 
+namespace queue {
+
 class QueueDirectory;
 
 class DosQueueLayout : public QueueLayout {
@@ -56,3 +58,5 @@ struct JobDescription {
   std::string requestor;
 };
 JobDescription ParseJobDescription(std::string_view text);
+
+}  // namespace queue

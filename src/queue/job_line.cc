@@ -3,6 +3,22 @@
 #include "common/console.h"
 #include "common/text.h"
 
+namespace queue {
+
+using common::ColorWrite;
+using common::IntToText;
+using common::NewLine;
+using common::PadLeft;
+using common::PadLeftWith;
+using common::kAtCursor;
+using common::kBlack;
+using common::kKeepColour;
+using common::kLightCyan;
+using common::kLightMagenta;
+using common::kLineEnd;
+using common::kNothing;
+using common::kWhite;
+
 namespace {
 
 const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -35,3 +51,5 @@ void WriteDeletingJob(std::string_view name) {
   ColorWrite(kAtCursor, kAtCursor, kKeepColour, kBlack, "Deleting Job " + std::string(name), kLineEnd);
   NewLine();
 }
+
+}  // namespace queue

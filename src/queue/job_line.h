@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace queue {
+
 // The white part of a job line: the requestor, the size right-aligned so
 // that the two end in column 15 (no blank after a requestor of 15 or more),
 // two blanks, and the date and time of the DOS packed date and time as
@@ -22,3 +24,5 @@ void WriteJobRest(std::string_view requestor, int64_t size, uint16_t date, uint1
 
 // The line that opens a deletion, "Deleting Job <name>", between blank lines.
 void WriteDeletingJob(std::string_view name);
+
+}  // namespace queue

@@ -2,6 +2,10 @@
 
 #include "common/text.h"
 
+namespace queue {
+
+using common::LowerCase;
+
 bool IsQueueFileName(std::string_view name) {
   if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
   for (char c : name) {
@@ -59,3 +63,5 @@ std::string CompanionName(std::string_view command_file, char kind) {
 }
 
 std::string_view TaylorJobOf(std::string_view command_file) { return command_file.substr(kTaylorCommandPrefix.size()); }
+
+}  // namespace queue

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+namespace queue {
+
 // True when a name can be used as one file name inside a queue folder: not
 // empty, not ".", and no "/", "\", "|", ":", "..", wildcard or control
 // character.
@@ -59,3 +61,5 @@ std::string_view JobNumberOf(std::string_view command_file);
 std::string CompanionName(std::string_view command_file, char kind);
 // Taylor's layout: the job a command file holds, its name without "C.".
 std::string_view TaylorJobOf(std::string_view command_file);
+
+}  // namespace queue

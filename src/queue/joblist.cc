@@ -9,6 +9,25 @@
 #include "queue/job_line.h"
 #include "queue/spool.h"
 
+namespace queue {
+
+using common::Cfg;
+using common::ColorWrite;
+using common::Cut;
+using common::Diagnostic;
+using common::DiagnosticLine;
+using common::FileExists;
+using common::NewLine;
+using common::ShowError;
+using common::SystemsEntry;
+using common::SystemsFile;
+using common::SystemsFilePath;
+using common::UpperCase;
+using common::kAtCursor;
+using common::kBlack;
+using common::kKeepColour;
+using common::kLineEnd;
+
 void ListJobs() {
   SystemsFile systems(SystemsFilePath(kQueueSystemsFile));
   if (!FileExists(systems.path())) {
@@ -91,3 +110,5 @@ void RunJoblist(const std::vector<std::string>& args) {
     ListJobs();
   }
 }
+
+}  // namespace queue

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace queue {
+
 // joblist's command line: none lists the jobs, "?" shows the usage, "-d"
 // (any case) deletes the job numbered by the next argument; anything else
 // (another option, an argument more, "-d" without a number) is a usage
@@ -24,3 +26,5 @@ void ListJobs();
 // A file that exists but that this user may not delete stops the program
 // with the run time's I/O error stop, before any file of the job goes.
 void DeleteJob(std::string_view job_name);
+
+}  // namespace queue

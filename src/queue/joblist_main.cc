@@ -6,6 +6,11 @@
 #include "platform/exit_chain.h"
 #include "queue/joblist.h"
 
+using common::AnswerHelpOrVersion;
+using common::ShowBanner;
+using common::StartProgram;
+using queue::RunJoblist;
+
 int main(int argc, char** argv) {
   AnswerHelpOrVersion(argc, argv, "joblist");
   StartProgram(argc, argv);

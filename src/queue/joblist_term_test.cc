@@ -5,6 +5,8 @@
 #include "support/joblist_site.h"
 #include "termtest.h"
 
+namespace queue {
+
 namespace {
 
 using joblist_test::Site;
@@ -113,3 +115,5 @@ TEST(JoblistTerminalTest, ControlBytesInARequestorAndCommandAreDrawnAsGlyphs) {
 }
 
 }  // namespace
+
+}  // namespace queue

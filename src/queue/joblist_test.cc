@@ -18,6 +18,10 @@
 #include "support/joblist_site.h"
 #include "support/config_values.h"
 
+namespace queue {
+
+using common::Config;
+
 namespace {
 
 using joblist_test::LinesAfterBanner;
@@ -544,3 +548,5 @@ TEST(JoblistDeleteTest, AFolderThisUserMayNotWriteDeletesNothing) {
 }
 
 }  // namespace
+
+}  // namespace queue

@@ -10,6 +10,15 @@
 #include "platform/files.h"
 #include "platform/run_error.h"
 
+namespace queue {
+
+using common::Cfg;
+using common::Cut;
+using common::FdReport;
+using common::ShowError;
+using common::ToDosPath;
+using common::kOpening;
+
 std::string QueuePath(std::string_view system, std::string_view name) {
   return ToDosPath(Cfg().SPOOL + "|uucp|" + Cut(system, 7) + "|" + std::string(name));
 }
@@ -60,3 +69,5 @@ bool ReportSearchError(std::string_view system, int code) {
   FdReport(static_cast<int16_t>(code), folder, kOpening);
   return true;
 }
+
+}  // namespace queue

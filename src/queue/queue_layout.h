@@ -10,6 +10,8 @@
 
 #include "queue/job_name.h"
 
+namespace queue {
+
 // The systems file as the queue tools spell its name.
 inline constexpr std::string_view kQueueSystemsFile = "l.sys";
 
@@ -82,3 +84,5 @@ bool MayDeleteQueueFiles(const std::vector<std::string>& paths);
 // not there is skipped, one that cannot be deleted is the run time's I/O
 // error stop.
 void DeleteQueueFile(const std::string& path);
+
+}  // namespace queue

@@ -3,6 +3,8 @@
 #include <system_error>
 #include <thread>
 
+namespace queue {
+
 void ShareWork(size_t count, size_t share_from, const std::function<void(size_t from, size_t to)>& work) {
   size_t half = count / 2;
   if (count >= share_from && half > 0) {
@@ -17,3 +19,5 @@ void ShareWork(size_t count, size_t share_from, const std::function<void(size_t 
   }
   work(0, count);
 }
+
+}  // namespace queue

@@ -9,6 +9,8 @@
 #include "queue/queue_layout.h"
 #include "queue/taylor_queue.h"
 
+namespace queue {
+
 class Spool {
  public:
   // The layout of the neighbour of an L.sys line.
@@ -21,3 +23,5 @@ class Spool {
   DosQueueLayout own_;
   TaylorQueueLayout taylor_;
 };
+
+}  // namespace queue

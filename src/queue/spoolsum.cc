@@ -8,6 +8,25 @@
 #include "platform/run_error.h"
 #include "queue/spool.h"
 
+namespace queue {
+
+using common::ColorWrite;
+using common::FileExists;
+using common::IntToText;
+using common::PadLeft;
+using common::PadRight;
+using common::ShowError;
+using common::SystemsEntry;
+using common::SystemsFile;
+using common::SystemsFilePath;
+using common::kAtCursor;
+using common::kBlack;
+using common::kLightCyan;
+using common::kLightGreen;
+using common::kLineEnd;
+using common::kNothing;
+using common::kWhite;
+
 std::string CountColumn(int count, const char* singular, const char* plural) {
   if (count == 0) return "---    ";
   return PadLeft(IntToText(count), 2) + (count == 1 ? singular : plural);
@@ -46,3 +65,5 @@ void SpoolSummary() {
   }
   if (nothing_written) ColorWrite(kAtCursor, kAtCursor, kLightGreen, kBlack, "No uucp jobs queued", kLineEnd);
 }
+
+}  // namespace queue

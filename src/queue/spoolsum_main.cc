@@ -5,6 +5,12 @@
 #include "platform/exit_chain.h"
 #include "queue/spoolsum.h"
 
+using common::AnswerHelpOrVersion;
+using common::RefuseArguments;
+using common::ShowBanner;
+using common::StartProgram;
+using queue::SpoolSummary;
+
 int main(int argc, char** argv) {
   AnswerHelpOrVersion(argc, argv, "spoolsum");
   RefuseArguments(argc, argv, "spoolsum");

@@ -7,6 +7,11 @@
 #include "support/config_values.h"
 #include "support/test_support.h"
 
+namespace queue {
+
+using common::Config;
+using common::StartPaths;
+
 namespace {
 
 TEST(CountColumn, Widths) {
@@ -104,3 +109,5 @@ TEST_F(SpoolSummaryTest, MissingSystemsFile) {
 }
 
 }  // namespace
+
+}  // namespace queue

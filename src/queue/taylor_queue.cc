@@ -19,6 +19,22 @@
 #include "queue/queue_layout.h"
 #include "queue/shared_work.h"
 
+namespace queue {
+
+using common::ColorWrite;
+using common::Cut;
+using common::FdReport;
+using common::FileExists;
+using common::ShowError;
+using common::SystemsEntry;
+using common::SystemsFile;
+using common::SystemsFilePath;
+using common::kAtCursor;
+using common::kBlack;
+using common::kLineEnd;
+using common::kOpening;
+using common::kYellow;
+
 namespace {
 
 // Command files hold a line or a few per job; anything longer than this is
@@ -348,3 +364,5 @@ void TaylorQueueLayout::Delete(const std::string& system, const JobName& job) {
   DeleteQueueFile(command_path);
   platform::ReleaseBreaks();
 }
+
+}  // namespace queue

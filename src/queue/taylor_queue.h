@@ -20,6 +20,8 @@
 #include "queue/job_name.h"
 #include "queue/queue_layout.h"
 
+namespace queue {
+
 // One line of a command file: "S from to user -options temp mode [notify
 // [size]]" sends a file, "E" the same plus notify, size and a command line
 // executes a command there, "R from to user -options" fetches a file, "X"
@@ -93,3 +95,5 @@ struct TaylorSearch {
   std::string system;      // the first of those
 };
 TaylorSearch FindTaylorJob(TaylorQueueLayout& layout, const JobName& job);
+
+}  // namespace queue

@@ -14,6 +14,8 @@
 
 #include "support/joblist_site.h"
 
+namespace queue {
+
 namespace {
 
 using joblist_test::LinesAfterBanner;
@@ -324,3 +326,5 @@ TEST(TaylorJoblistTest, LinkedFoldersAreNotEntered) {
 }
 
 }  // namespace
+
+}  // namespace queue

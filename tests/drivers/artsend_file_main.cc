@@ -27,6 +27,26 @@
 #include "platform/exit_chain.h"
 #include "platform/files.h"
 
+using common::Cfg;
+using common::ColorWrite;
+using common::DateLine;
+using common::ShowError;
+using common::StartProgram;
+using common::kAtCursor;
+using common::kBlack;
+using common::kLineEnd;
+using common::kYellow;
+using news::ExpandTemplate;
+using news::LoadHeaderSettings;
+using news::NextSequence;
+using news::StartNews;
+using artsend::EntryMode;
+using artsend::PostArticle;
+using artsend::Posting;
+using artsend::PostingStatus;
+using artsend::StoreLine;
+using artsend::WriteBufferFile;
+
 namespace {
 
 void Say(const std::string& text) { ColorWrite(kAtCursor, kAtCursor, kYellow, kBlack, text, kLineEnd); }

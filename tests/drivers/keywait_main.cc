@@ -7,6 +7,22 @@
 #include "platform/exit_chain.h"
 #include "platform/screen.h"
 
+using common::AskYesNo;
+using common::ColorWrite;
+using common::ReadLine;
+using common::ShowBanner;
+using common::ShowError;
+using common::StartProgram;
+using common::YesNoEcho;
+using common::kAtCursor;
+using common::kBlack;
+using common::kBlue;
+using common::kLightGreen;
+using common::kLineEnd;
+using common::kNothing;
+using common::kWhite;
+using common::kYellow;
+
 int main(int argc, char** argv) {
   StartProgram(argc, argv);
   ShowBanner("KEYWAIT");

@@ -26,6 +26,28 @@
 #include "platform/environment.h"
 #include "platform/exit_chain.h"
 
+using common::ColorWrite;
+using common::NewLine;
+using common::ShowError;
+using common::StartProgram;
+using common::kAtCursor;
+using common::kBlack;
+using common::kLineEnd;
+using common::kWhite;
+using news::FindGroup;
+using news::GroupEntry;
+using news::GroupFull;
+using news::GroupList;
+using news::HeaderValue;
+using news::LoadHeaderSettings;
+using news::NextSequence;
+using news::PageArticle;
+using news::PagerOptions;
+using news::RaiseHigh;
+using news::RecordArticleHeaders;
+using news::ShowGroupFull;
+using news::StartNews;
+
 namespace {
 
 void Say(const std::string& text) { ColorWrite(kAtCursor, kAtCursor, kWhite, kBlack, text, kLineEnd); }

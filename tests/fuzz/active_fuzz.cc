@@ -8,6 +8,14 @@
 #include "fuzz_support.h"
 #include "news/active.h"
 
+using news::FindGroup;
+using news::GroupEntry;
+using news::GroupFull;
+using news::GroupList;
+using news::RaiseHigh;
+using news::ReadActive;
+using news::WriteActive;
+
 namespace {
 
 using Fields = std::tuple<std::string, std::string, uint32_t, uint32_t, uint32_t>;

@@ -8,6 +8,15 @@
 #include "news/header_table.h"
 #include "news/reader_pager.h"
 
+using common::Cut;
+using news::ArticleHeaders;
+using news::HeaderField;
+using news::HeaderValue;
+using news::LoadHeaderSettings;
+using news::ReadArticleHeaders;
+using news::RecordArticleHeaders;
+using news::Rot13Line;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
   if (fuzz::Run(LoadHeaderSettings) != -1) std::abort();

@@ -10,6 +10,10 @@
 #include "fuzz_support.h"
 #include "platform/serial.h"
 
+using dialsys::ChatPair;
+using dialsys::TakeChatPair;
+using dialsys::TranslateChat;
+
 namespace {
 
 void Fail(const char* why, std::string_view word) {

@@ -8,6 +8,12 @@
 #include "fuzz_support.h"
 #include "news/template.h"
 
+using common::Cfg;
+using common::Config;
+using common::LoadConfiguration;
+using common::ToDosPath;
+using news::ExpandTemplate;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
   setenv("DRELLO", fuzz::SitePath("cfg").c_str(), 1);

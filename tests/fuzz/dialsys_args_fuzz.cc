@@ -9,6 +9,11 @@
 #include "dialsys/command_line.h"
 #include "fuzz_support.h"
 
+using dialsys::DebugOption;
+using dialsys::DialSettings;
+using dialsys::ParseDialArguments;
+using dialsys::ShowUsageAndEnd;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
   return 0;

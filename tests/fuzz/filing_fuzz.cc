@@ -17,6 +17,16 @@
 #include "news/header_table.h"
 #include "news/sys_file.h"
 
+using news::FileArticle;
+using news::FilingOptions;
+using news::FilingRefusal;
+using news::FilingResult;
+using news::GroupFiling;
+using news::GroupOutcome;
+using news::LoadHeaderSettings;
+using news::QueueArticle;
+using news::StartNews;
+
 namespace {
 
 std::string ReadAll(const std::string& path) {

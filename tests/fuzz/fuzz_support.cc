@@ -22,6 +22,10 @@
 #include "platform/exit_chain.h"
 #include "platform/screen.h"
 
+using common::LoadConfiguration;
+using common::StartConsole;
+using common::StartPaths;
+
 namespace fuzz {
 namespace {
 

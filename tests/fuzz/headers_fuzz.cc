@@ -6,6 +6,13 @@
 #include "fuzz_support.h"
 #include "news/header_table.h"
 
+using news::ClearHeaderValues;
+using news::HeaderEntry;
+using news::HeaderList;
+using news::HeaderValue;
+using news::MatchHeaderLine;
+using news::ReadHeaderSettings;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
   return 0;

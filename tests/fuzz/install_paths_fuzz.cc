@@ -14,6 +14,16 @@
 #include "install/installer.h"
 #include "platform/keyboard.h"
 
+using install::ApplyBaseRules;
+using install::Derive;
+using install::DeriveFromBase;
+using install::HasDriveLetter;
+using install::HostPathOf;
+using install::InstallConfigLines;
+using install::InstallPaths;
+using install::ReadTypedLine;
+using install::WithDrive;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
   return 0;

@@ -3,6 +3,9 @@
 #include "fuzz_support.h"
 #include "queue/joblist.h"
 
+using queue::DeleteJob;
+using queue::ListJobs;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
   return 0;

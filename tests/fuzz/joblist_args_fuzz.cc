@@ -4,6 +4,8 @@
 #include "fuzz_support.h"
 #include "queue/joblist.h"
 
+using queue::RunJoblist;
+
 namespace {
 
 bool Upper(const std::string& text, const char* want) {

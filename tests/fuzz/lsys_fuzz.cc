@@ -6,6 +6,9 @@
 #include "queue/joblist.h"
 #include "queue/spoolsum.h"
 
+using queue::ListJobs;
+using queue::SpoolSummary;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
   return 0;

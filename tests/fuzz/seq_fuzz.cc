@@ -6,6 +6,9 @@
 #include "news/article_number.h"
 #include "news/sequence.h"
 
+using news::NextSequence;
+using news::ParseSequenceNumber;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
   return 0;

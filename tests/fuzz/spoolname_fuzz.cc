@@ -7,6 +7,9 @@
 #include "fuzz_support.h"
 #include "queue/dos_queue.h"
 
+using common::Cfg;
+using queue::SpoolFilePath;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
   return 0;

@@ -11,6 +11,11 @@
 #include "news/sys_file.h"
 #include "fuzz_support.h"
 
+using news::GroupMatches;
+using news::ParseSysLine;
+using news::QueueArticle;
+using news::SysLine;
+
 namespace {
 
 const char kArticle[] = "/news/comp/sys/ibm/31";

@@ -9,6 +9,13 @@
 #include "fuzz_support.h"
 #include "queue/taylor_queue.h"
 
+using common::Cfg;
+using queue::ParseTaylorLine;
+using queue::TaylorCommandText;
+using queue::TaylorDataFolder;
+using queue::TaylorLine;
+using queue::TaylorQueueLayout;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
   return 0;

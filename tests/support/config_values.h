@@ -7,8 +7,8 @@
 #include "common/config_keys.h"
 
 template <typename T, typename V>
-void SetConfig(T Config::*member, V&& value) {
-  Config values = Cfg();
+void SetConfig(T common::Config::*member, V&& value) {
+  common::Config values = common::Cfg();
   values.*member = std::forward<V>(value);
-  UseConfig(std::move(values));
+  common::UseConfig(std::move(values));
 }

@@ -26,13 +26,13 @@ class Site : public testsupport::TempDir {
     for (const char* dir : {"lib/news", "spool/news", "news", "sig", "log"}) MakeDir(dir);
     WriteFile("drello.cfg", testsupport::SiteConfig(root(), "marmot.example.org", "marmot"));
     WriteFile("lib/news/headers", "From:\nSubject:;HILIGHT\nNewsgroups:\nMessage-ID:;IGNORE\n");
-    SetConfig(&Config::LIBDIR, root() + "/lib");
-    SetConfig(&Config::SPOOL, root() + "/spool");
-    SetConfig(&Config::NEWS, root() + "/news");
-    SetConfig(&Config::FIRSTLINE, "Article %a in %C:");
-    SetConfig(&Config::LOGNAME, "marmot");
-    SetConfig(&Config::USER, "joe");
-    PathSeparator = '/';
+    SetConfig(&common::Config::LIBDIR, root() + "/lib");
+    SetConfig(&common::Config::SPOOL, root() + "/spool");
+    SetConfig(&common::Config::NEWS, root() + "/news");
+    SetConfig(&common::Config::FIRSTLINE, "Article %a in %C:");
+    SetConfig(&common::Config::LOGNAME, "marmot");
+    SetConfig(&common::Config::USER, "joe");
+    common::PathSeparator = '/';
   }
 
   const std::string& root() const { return path(); }
