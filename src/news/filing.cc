@@ -17,12 +17,12 @@
 namespace news {
 
 using common::Cfg;
+using common::CompareNoCase;
 using common::FdAssign;
 using common::FdClose;
 using common::FdReport;
 using common::FdReset;
 using common::FileExists;
-using common::LowerCase;
 using common::PathSeparator;
 using common::ToDosPath;
 using common::TrimBlanks;
@@ -32,8 +32,6 @@ using common::kRewriting;
 using common::kWholeLine;
 
 namespace {
-
-bool SameNameNoCase(std::string_view a, std::string_view b) { return LowerCase(a) == LowerCase(b); }
 
 // The highest article number among the files of the folder, or 0.
 uint32_t HighestStored(const std::string& folder) {
@@ -171,7 +169,7 @@ void StoreCopy(std::string_view path, const FilingOptions& options, const std::s
 std::vector<std::string_view> ArticleHeaders::Values(std::string_view name) const {
   std::vector<std::string_view> values;
   for (const HeaderField& field : fields)
-    if (SameNameNoCase(field.name, name)) values.push_back(field.value);
+    if (CompareNoCase(field.name, name) == 1) values.push_back(field.value);
   return values;
 }
 

@@ -82,26 +82,6 @@ void OnSignal(int sig) {
   pthread_kill(waiting_thread, sig);
 }
 
-template <typename Call>
-long UnlessSignalled(Call call) {
-  if (sigsetjmp(wait_jump, 1) != 0) {
-    errno = EINTR;
-    return -1;
-  }
-  waiting_thread = pthread_self();
-  in_wait.store(true);
-  if (pending_end || pending_break) {
-    in_wait.store(false);
-    errno = EINTR;
-    return -1;
-  }
-  long result = call();
-  int saved = errno;
-  in_wait.store(false);
-  errno = saved;
-  return result;
-}
-
 // The alarm's only work is to end the wait of a write on the writing
 // thread.
 void OnAlarm(int) {
@@ -163,7 +143,22 @@ PendingSignal TakeSignal() {
 }
 
 long ReadUnlessSignalled(int fd, void* buffer, std::size_t size) {
-  return UnlessSignalled([=] { return static_cast<long>(read(fd, buffer, size)); });
+  if (sigsetjmp(wait_jump, 1) != 0) {
+    errno = EINTR;
+    return -1;
+  }
+  waiting_thread = pthread_self();
+  in_wait.store(true);
+  if (pending_end || pending_break) {
+    in_wait.store(false);
+    errno = EINTR;
+    return -1;
+  }
+  long result = static_cast<long>(read(fd, buffer, size));
+  int saved = errno;
+  in_wait.store(false);
+  errno = saved;
+  return result;
 }
 
 long WriteUnlessSignalled(int fd, const void* buffer, std::size_t size) {

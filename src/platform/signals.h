@@ -36,10 +36,12 @@ void DrainSignalFd();
 
 // A read or write that may wait for a long time (a key, a reader of a full
 // pipe): a break or an ending signal that comes before or during the call
-// cuts it short, -1 with errno EINTR, so the caller's check point acts on
-// it. There is no moment in which the signal could come after the last
-// check and still leave the call waiting. The result is otherwise that of
-// read and write. Only for the program's main thread.
+// cuts it short, -1 with errno EINTR (a write that had put out part of its
+// bytes returns their count), so the caller's check point acts on it. A
+// read never waits after the signal; a write that the signal reaches just
+// before it starts waits at most a second. A write never reports bytes as
+// cut that went out. The result is otherwise that of read and write. Only
+// for the program's main thread.
 long ReadUnlessSignalled(int fd, void* buffer, std::size_t size);
 long WriteUnlessSignalled(int fd, const void* buffer, std::size_t size);
 

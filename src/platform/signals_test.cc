@@ -41,7 +41,9 @@ TEST(SignalsTest, AWriteCutByABreakNeverReportsBytesThatWentOut) {
   for (int i = 0; i < 100000; ++i) {
     long n = WriteUnlessSignalled(fds[1], piece, sizeof piece);
     if (n > 0) reported += n;
-    if (n < 0) ASSERT_EQ(errno, EINTR);
+    if (n < 0) {
+      ASSERT_EQ(errno, EINTR);
+    }
     TakeSignal();
   }
   done.store(true);
