@@ -7,6 +7,7 @@
 #include "news/active.h"
 #include "news/article_number.h"
 #include "news/sys_file.h"
+#include "platform/exit_chain.h"
 
 namespace artsend {
 
@@ -26,17 +27,18 @@ using news::GroupFiling;
 using news::GroupOutcome;
 using news::QueueArticle;
 using news::ShowGroupFull;
+using news::StoredCopy;
 
 namespace {
 
 constexpr size_t kStatusCapacity = 80;
 
-// What the poster sees of one group of the Newsgroups line; a stored copy
-// is queued to the neighbours then, so the lines come in the line's order.
-void ShowGroupFiling(const GroupFiling& filing, std::string_view origin, Posting* posting) {
+// What the poster sees of one group of the Newsgroups line, in the line's
+// order.
+void ShowGroupFiling(const GroupFiling& filing) {
   switch (filing.outcome) {
     case GroupOutcome::kStored:
-      if (!QueueArticle(filing.group->Name(), filing.path, origin)) posting->queued = false;
+    case GroupOutcome::kNotWritten:  // shown by the filing itself
       break;
     case GroupOutcome::kUnknown:
       ShowError("Invalid Group: " + filing.name);
@@ -64,8 +66,20 @@ Posting PostArticle(std::string_view temp_path, std::string_view origin, EntryMo
   FilingOptions options;
   if (origin == Cfg().LOGNAME && ArticleSignature(mode, /*no_signature=*/false) == SignatureSource::kFiling)
     options.signature_path = SignaturePath();
-  posting.filing = FileArticle(temp_path, options,
-                               [&](const GroupFiling& filing) { ShowGroupFiling(filing, origin, &posting); });
+  // A copy that cannot be written is shown and the other groups are still
+  // filed; the run ends once the copies that were stored are queued.
+  options.keep_going = true;
+  posting.filing = FileArticle(temp_path, options, ShowGroupFiling);
+  // Queued once to each neighbour that takes one of the groups it was
+  // stored in: a cross-post is sent once.
+  std::vector<StoredCopy> stored;
+  bool not_written = false;
+  for (const GroupFiling& filing : posting.filing.groups) {
+    if (filing.outcome == GroupOutcome::kStored) stored.push_back({filing.group->Name(), filing.path});
+    not_written = not_written || filing.outcome == GroupOutcome::kNotWritten;
+  }
+  if (!stored.empty() && !QueueArticle(stored, {origin})) posting.queued = false;
+  if (not_written) platform::Halt(1);
   if (posting.filing.refused == FilingRefusal::kTwoNewsgroupsLines)
     ShowError("More than one Newsgroups line: article not filed.");
   return posting;

@@ -114,7 +114,8 @@ TEST(PostArticle, NewsgroupsList) {
       {"misc.test,,comp.sys.mac", "Posted: comp.sys.mac #1", "Error: Invalid Group: \n",
        {"news/comp/sys/mac/1", "news/misc/test/4"}},
       {"Misc.Test", "", "Error: Invalid Group: Misc.Test\n", {}},
-      {"misc.test,misc.test", "Posted: misc.test #5", "", {"news/misc/test/4", "news/misc/test/5"}},
+      // A group named twice gets one copy.
+      {"misc.test,misc.test", "Posted: misc.test #4", "", {"news/misc/test/4"}},
       // A moderated group takes nothing from here, however the Newsgroups
       // line came to name it (edited after the group was chosen); the other
       // groups are still filed.
@@ -137,12 +138,12 @@ TEST(PostArticle, NewsgroupsList) {
   }
 }
 
-TEST(PostArticle, CrossPostIsQueuedOncePerCopy) {
+// A neighbour that takes two groups of a cross-post gets the article once.
+TEST(PostArticle, CrossPostIsQueuedOncePerNeighbour) {
   FilingSite site("comp.sys.ibm,misc.test,comp.sys.mac");
   CapturedScreen console;
   EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), "Posted: comp.sys.mac #1");
-  EXPECT_EQ(site.ReadFile("spool/batch/ferret"),
-            site.root() + "/news/comp/sys/ibm/42\n" + site.root() + "/news/comp/sys/mac/1\n");
+  EXPECT_EQ(site.ReadFile("spool/batch/ferret"), site.root() + "/news/comp/sys/ibm/42\n");
   EXPECT_EQ(site.ReadFile("spool/batch/owl"), site.root() + "/news/misc/test/4\n");
   EXPECT_EQ(site.High("comp.sys.ibm") + site.High("misc.test") + site.High("comp.sys.mac"), "4241");
 }
@@ -214,14 +215,16 @@ TEST(PostArticle, NothingToFile) {
 // into it; a second Newsgroups line (an edited header block) files the
 // article nowhere, as the two lines say different things.
 TEST(PostArticle, TheWholeNewsgroupsLineAndOnlyOne) {
+  // The last name of a long line is filed too.
   std::string hundred;
-  for (int i = 0; i < 150; ++i) hundred += i ? ",misc.test" : "misc.test";
+  for (int i = 0; i < 150; ++i) hundred += "misc.test,";
+  hundred += "comp.sys.mac";
   ASSERT_GT(hundred.size(), 1300u);
   {
     FilingSite site(hundred);
     CapturedScreen console;
-    EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), "Posted: misc.test #153");
-    EXPECT_EQ(site.High("misc.test"), "153");
+    EXPECT_EQ(site.Post("marmot", EntryMode::kExternalEditor), "Posted: comp.sys.mac #1");
+    EXPECT_EQ(site.High("misc.test"), "4");
     EXPECT_EQ(console.Text(), "");
   }
   {

@@ -315,12 +315,15 @@ bool WriteActive() {
     // Nobody has written the file since this program read it.
     written = WriteTable(GroupList);
   } else if (FileExists(path) && ReadTable(path, &current)) {
-    std::unordered_map<std::string_view, uint32_t> highs;
-    highs.reserve(table.count);
-    for (const GroupEntry* g = GroupList; g; g = g->Next()) highs.emplace(g->Name(), g->High);
+    // The low number only rises too (expiry raises it): the higher of both.
+    std::unordered_map<std::string_view, const GroupEntry*> mine;
+    mine.reserve(table.count);
+    for (const GroupEntry* g = GroupList; g; g = g->Next()) mine.emplace(g->Name(), g);
     for (GroupEntry* g = current.first(); g; g = g->Next()) {
-      auto mine = highs.find(g->Name());
-      if (mine != highs.end() && mine->second > g->High) g->High = mine->second;
+      auto found = mine.find(g->Name());
+      if (found == mine.end()) continue;
+      if (found->second->High > g->High) g->High = found->second->High;
+      if (found->second->Low > g->Low) g->Low = found->second->Low;
     }
     written = WriteTable(current.first());
     // The file now differs from the table: a later save merges again.

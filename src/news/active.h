@@ -106,7 +106,7 @@ void SaveActive();
 // Writes the table to the active file (through a temporary file); false
 // after the diagnostic line when that failed and the old file stayed. The
 // file is read again under its lock (active.lock) and written with the
-// groups it holds now, each with the higher of its high number there and
+// groups it holds now, each with the higher of its high (and low) number there and
 // in the table, so that programs saving at the same time lose nothing. A
 // file that is gone or cannot be read is written from the table alone.
 bool WriteActive();

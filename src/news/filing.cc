@@ -48,44 +48,56 @@ uint32_t HighestStored(const std::string& folder) {
 // The folder of a stored article's path.
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of("/\\")); }
 
+// The active file's lock, held while one article is filed; let go before
+// the program ends (the exit step that saves the active file takes it).
+platform::FileLock filing_lock;
+
 // What became of giving the complete copy its number.
 enum class Placed {
   kStored,     // the copy lies under *number
   kGroupFull,  // no free number is left in the group: it takes no more articles
-  kFailed,     // the copy could not be given a name (shown): the run ends
+  kFailed,     // the copy could not be given a name (shown)
 };
 
-// Gives the complete copy at temp_path the lowest free number above the
-// group's high number. A number whose file exists is never written over.
-Placed PlaceStored(const GroupEntry& group, const std::string& temp_path, uint32_t* number) {
+// The lowest free number above the group's high number, or false when none
+// is left. The active file may lag far behind the folder (articles filed by
+// other software): when the next number is taken, the numbers the folder
+// holds are skipped as a whole.
+bool FreeNumber(const GroupEntry& group, uint32_t* number) {
+  if (GroupFull(group)) return false;
   uint32_t candidate = group.High + 1;
+  std::string path = ArticlePath(group, candidate);
+  if (FileExists(path)) {
+    uint32_t highest = HighestStored(FolderOf(path));
+    if (highest >= candidate) candidate = highest + 1;
+    if (candidate == 0) return false;  // past the highest number there is
+  }
+  *number = candidate;
+  return true;
+}
+
+// Gives the complete copy at temp_path the chosen number, or, when another
+// program (one that does not take the active file's lock) took it since,
+// the next free one. A number whose file exists is never written over.
+Placed PlaceStored(const std::string& folder, const std::string& temp_path, uint32_t chosen, uint32_t* number) {
+  uint32_t candidate = chosen;
   bool scanned = false;
   while (true) {
-    std::string path = ArticlePath(group, candidate);
+    std::string path = folder + PathSeparator + ArticleNumberText(candidate);
     int code = platform::MoveToNewName(temp_path, path);
     if (code != platform::kFileExists) {
       *number = candidate;
       return FdReport(static_cast<int16_t>(code), path, kRewriting) ? Placed::kStored : Placed::kFailed;
     }
-    // Taken: the first time, jump past every number the folder holds (the
-    // active file may lag far behind); after that, another program is
-    // filing at the same time and the next number is tried.
     uint32_t next = candidate + 1;
     if (!scanned) {
       scanned = true;
-      uint32_t highest = HighestStored(FolderOf(path));
+      uint32_t highest = HighestStored(folder);
       if (highest >= next) next = highest + 1;
     }
     if (next == 0) return Placed::kGroupFull;  // past the highest number there is
     candidate = next;
   }
-}
-
-// Ends the run after a copy that failed: its temporary file goes, the
-// copies filed before stay (and are saved at exit).
-[[noreturn]] void EndRun(const std::string& temp_copy) {
-  platform::DeleteFile(temp_copy);
-  platform::Halt(1);
 }
 
 // A listed header line without a value ("Keywords:").
@@ -95,19 +107,39 @@ bool EmptyListedHeader(const std::string& line) {
   return !trimmed.empty() && trimmed.back() == ':';
 }
 
-void CopyArticle(std::string_view path, platform::TextFile& stored) {
+// Whether the line starts a header line of that name (any letter case).
+bool HeaderNamed(const std::string& line, std::string_view name) {
+  return line.size() > name.size() && line[name.size()] == ':' &&
+         CompareNoCase(std::string_view(line).substr(0, name.size()), name) == 1;
+}
+
+// Copies the article into stored: header lines the header table lists
+// without a value are left out; with an Xref line to write, the article's
+// own Xref line (and its folded lines) is left out and the new one ends the
+// header block. False when the article could not be read (shown).
+bool CopyArticle(std::string_view path, const std::string& xref_line, platform::TextFile& stored) {
   platform::TextFile article;
   FdAssign(article, path);
-  if (!FdReset(article)) EndRun(stored.name);
+  if (!FdReset(article)) return false;
   bool in_header = true;
+  bool skipping = false;  // within an Xref line left out, and its folded lines
   std::string line;
   while (!platform::TextEof(article)) {
     platform::TextReadLine(article, &line, kWholeLine);
-    if (in_header && line.empty()) in_header = false;
-    if (in_header && EmptyListedHeader(line)) continue;
+    if (in_header && line.empty()) {
+      in_header = false;
+      if (!xref_line.empty()) platform::TextWriteLine(stored, xref_line);
+    }
+    if (in_header) {
+      bool folded = !line.empty() && (line[0] == ' ' || line[0] == '\t');
+      if (!folded) skipping = !xref_line.empty() && HeaderNamed(line, "Xref");
+      if (skipping || EmptyListedHeader(line)) continue;
+    }
     platform::TextWriteLine(stored, line);
   }
-  if (!FdClose(article)) EndRun(stored.name);
+  // An article that is all header block still gets its Xref line.
+  if (in_header && !xref_line.empty()) platform::TextWriteLine(stored, xref_line);
+  return FdClose(article);
 }
 
 void AppendSignature(const std::string& path, platform::TextFile& stored) {
@@ -124,18 +156,12 @@ void AppendSignature(const std::string& path, platform::TextFile& stored) {
   FdClose(sig);
 }
 
-// The new high numbers are written back into the active file at the end,
-// under its lock: a lock that cannot be taken then would leave the
-// articles filed under numbers the file never gets. It is tried first.
-bool ActiveLockFree() {
-  platform::FileLock lock;
-  int code = platform::LockExclusive(ActivePath(), &lock);
-  platform::Unlock(&lock);
-  return FdReport(static_cast<int16_t>(code), platform::LockPathFor(ActivePath()), kOpening);
-}
-
-// Stores one copy in the group and raises it; the outcome kStored or kFull.
-void StoreCopy(std::string_view path, const FilingOptions& options, const std::string& folder, GroupFiling* filing) {
+// Stores one copy in the group under the number chosen for it (or the next
+// free one) and raises the group; the outcome kStored or kFull. False when
+// the copy could not be written (shown; the group is not raised and no
+// part of the copy stays).
+bool StoreCopy(std::string_view path, const FilingOptions& options, const std::string& xref_line,
+               const std::string& folder, uint32_t chosen, GroupFiling* filing) {
   GroupEntry& group = *filing->group;
   // The copy is written under a temporary name in the group's folder and
   // gets its number only once it is complete: a run that is stopped (or
@@ -143,25 +169,37 @@ void StoreCopy(std::string_view path, const FilingOptions& options, const std::s
   platform::TextFile stored;
   FdAssign(stored, folder + PathSeparator + ".filing");
   // A copy that cannot be made is reported under the number it would get.
-  if (!FdReport(static_cast<int16_t>(platform::TextCreateUnique(stored)), ArticlePath(group, group.High + 1),
-                kRewriting))
-    platform::Halt(1);
+  if (!FdReport(static_cast<int16_t>(platform::TextCreateUnique(stored)), ArticlePath(group, chosen), kRewriting))
+    return false;
   std::string temp_copy = stored.name;
-  CopyArticle(path, stored);
-  AppendSignature(options.signature_path, stored);
-  if (!FdClose(stored)) EndRun(temp_copy);
-  uint32_t number;
-  Placed placed = PlaceStored(group, temp_copy, &number);
-  if (placed == Placed::kFailed) EndRun(temp_copy);
-  if (placed == Placed::kGroupFull) {
+  bool copied = CopyArticle(path, xref_line, stored);
+  if (copied) AppendSignature(options.signature_path, stored);
+  if (!FdClose(stored) || !copied) {
     platform::DeleteFile(temp_copy);
+    return false;
+  }
+  uint32_t number;
+  Placed placed = PlaceStored(folder, temp_copy, chosen, &number);
+  if (placed != Placed::kStored) {
+    platform::DeleteFile(temp_copy);
+    if (placed == Placed::kFailed) return false;
     filing->outcome = GroupOutcome::kFull;
-    return;
+    return true;
   }
   RaiseHigh(group, number);
   filing->outcome = GroupOutcome::kStored;
   filing->number = number;
   filing->path = ArticlePath(group, number);
+  return true;
+}
+
+// The Xref line naming every copy about to be stored.
+std::string XrefLine(const std::string& site, const std::vector<GroupFiling>& groups,
+                     const std::vector<uint32_t>& chosen) {
+  std::string line = "Xref: " + site;
+  for (size_t i = 0; i < groups.size(); ++i)
+    if (chosen[i] != 0) line += " " + std::string(groups[i].group->Name()) + ":" + std::to_string(chosen[i]);
+  return line;
 }
 
 }  // namespace
@@ -224,14 +262,25 @@ FilingResult FileArticle(std::string_view path, const FilingOptions& options, co
   if (!headers.read) result.refused = FilingRefusal::kUnreadable;
   else if (newsgroups.size() > 1) result.refused = FilingRefusal::kTwoNewsgroupsLines;
   else if (newsgroups.empty() || newsgroups[0].empty()) result.refused = FilingRefusal::kNoNewsgroups;
-  else if (!ActiveLockFree()) result.refused = FilingRefusal::kActiveLocked;
   if (result.refused != FilingRefusal::kNone) return result;
+  // Held until every copy is stored: the numbers chosen below stay free,
+  // and the high numbers saved at exit can be written.
+  if (!FdReport(static_cast<int16_t>(platform::LockExclusive(ActivePath(), &filing_lock)),
+                platform::LockPathFor(ActivePath()), kOpening)) {
+    result.refused = FilingRefusal::kActiveLocked;
+    return result;
+  }
 
+  // Each group's outcome, or the number its copy is to get (0: none).
   std::string news_root = ToDosPath(Cfg().NEWS);
+  std::vector<uint32_t> chosen;
+  std::vector<size_t> same_as;  // a group named before: its index there, else npos
   std::string_view rest = newsgroups[0];
   while (!rest.empty()) {
     size_t comma = rest.find(',');
     GroupFiling& filing = result.groups.emplace_back();
+    uint32_t& number = chosen.emplace_back(0);
+    size_t& first = same_as.emplace_back(std::string::npos);
     filing.name = std::string(rest.substr(0, comma));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     // The whole name, exactly: a name longer than a group name can be is
@@ -240,25 +289,48 @@ FilingResult FileArticle(std::string_view path, const FilingOptions& options, co
     if (filing.group && filing.group->Name() != filing.name) filing.group = nullptr;
     if (!filing.group) {
       filing.outcome = GroupOutcome::kUnknown;
-    } else if (IsModerated(*filing.group)) {
+    } else if (IsModerated(*filing.group) && !options.moderated_allowed) {
       // The Newsgroups line may name a moderated group however it came to:
       // such a group takes no article except through its moderator.
       filing.outcome = GroupOutcome::kModerated;
-    } else if (GroupFull(*filing.group)) {
+    } else if (!FreeNumber(*filing.group, &number)) {
       filing.outcome = GroupOutcome::kFull;
-    } else {
-      std::string folder = GroupFolderPath(filing.group->Name());
+    } else if (platform::LinkBelow(news_root, GroupFolderPath(filing.group->Name()))) {
       // A link inside the news tree is refused, by the batch sender too,
       // which sends only what lies in the news folder itself.
-      if (platform::LinkBelow(news_root, folder)) {
-        filing.outcome = GroupOutcome::kThroughLink;
-        filing.path = folder;
-      } else {
-        StoreCopy(path, options, folder, &filing);
+      filing.outcome = GroupOutcome::kThroughLink;
+      filing.path = GroupFolderPath(filing.group->Name());
+      number = 0;
+    }
+    // A group named twice gets one copy: the second name shares the
+    // first one's outcome.
+    for (size_t i = 0; i + 1 < result.groups.size() && number != 0; ++i) {
+      if (result.groups[i].group == filing.group && chosen[i] != 0) {
+        number = 0;
+        first = i;
       }
+    }
+  }
+
+  std::string xref_line = options.xref_site.empty() ? "" : XrefLine(options.xref_site, result.groups, chosen);
+  for (size_t i = 0; i < result.groups.size(); ++i) {
+    GroupFiling& filing = result.groups[i];
+    if (same_as[i] != std::string::npos) {
+      const GroupFiling& named_before = result.groups[same_as[i]];
+      filing.outcome = named_before.outcome;
+      filing.number = named_before.number;
+      filing.path = named_before.path;
+    } else if (chosen[i] != 0 &&
+        !StoreCopy(path, options, xref_line, GroupFolderPath(filing.group->Name()), chosen[i], &filing)) {
+      if (!options.keep_going) {
+        platform::Unlock(&filing_lock);
+        platform::Halt(1);
+      }
+      filing.outcome = GroupOutcome::kNotWritten;
     }
     each_group(filing);
   }
+  platform::Unlock(&filing_lock);
   return result;
 }
 

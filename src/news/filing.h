@@ -54,6 +54,7 @@ enum class GroupOutcome {
   kModerated,     // takes no article except through its moderator
   kThroughLink,   // its folder is reached through a symbolic link inside the news tree
   kFull,          // no article number is left in it
+  kNotWritten,    // the copy could not be written (shown); only with FilingOptions::keep_going
 };
 
 // What became of one group of the Newsgroups line.
@@ -90,6 +91,18 @@ struct FilingOptions {
   // A file whose lines end every copy after a "---" line; empty (or a
   // file that does not exist or cannot be read): no such ending.
   std::string signature_path;
+  // Non-empty: every copy carries the line "Xref: <xref_site> group:number
+  // ..." naming all the copies stored, in the order of the Newsgroups line
+  // (an Xref line the article brings is left out). Used for articles from
+  // the neighbours, so that a reader or expiry finds the other copies.
+  std::string xref_site;
+  // Files into moderated groups too: the article was approved by the
+  // group's moderator (it comes from a neighbour with an Approved line).
+  bool moderated_allowed = false;
+  // A copy that cannot be written is reported and its group given the
+  // outcome kNotWritten, and the other groups still get theirs, instead of
+  // ending the program with exit code 1.
+  bool keep_going = false;
 };
 
 // Called for each group of the Newsgroups line as soon as its outcome is
@@ -106,10 +119,16 @@ using GroupStep = std::function<void(const GroupFiling&)>;
 // left out of the copies. Nothing is filed when the active file's lock
 // cannot be taken: the new high numbers could not be saved.
 //
+// The active file's lock is held while the article is filed: the numbers
+// of all its copies are chosen first (the lowest free number above each
+// group's high number), so that every copy can name them all, and no
+// other program of the site gives out the same numbers meanwhile.
+//
 // A copy that cannot be created, written or given its name, or an article
 // file that cannot be read while it is copied, is reported and ends the
-// program with exit code 1: the copy that failed is removed and its group
-// not raised; copies filed before it stay filed and are saved at exit.
+// program with exit code 1 (with keep_going: its group's outcome is
+// kNotWritten): the copy that failed is removed and its group not raised;
+// copies filed before it stay filed and are saved at exit.
 FilingResult FileArticle(std::string_view path, const FilingOptions& options, const GroupStep& each_group);
 
 }  // namespace news

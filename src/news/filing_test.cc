@@ -63,7 +63,8 @@ TEST(FileArticle, TheResultNamesEachGroupAndItsOutcome) {
         {"nope", GroupOutcome::kUnknown, 0},
         {"mod.group", GroupOutcome::kModerated, 0},
         {"full", GroupOutcome::kFull, 0},
-        {"misc.test", GroupOutcome::kStored, 5}}},
+        // Named twice: one copy, which both names share.
+        {"misc.test", GroupOutcome::kStored, 4}}},
       // Exactly as written: the letter case and a blank after the comma
       // count.
       {"Misc.Test, misc.test", FilingRefusal::kNone,
@@ -121,6 +122,44 @@ TEST(FileArticle, NoArticleAndTheSignatureEnding) {
   ASSERT_NE(result.LastStored(), nullptr);
   EXPECT_EQ(site.ReadFile("news/misc/test/4"), "Newsgroups: misc.test\n\nBody\n---\nJoe\n");
   EXPECT_FALSE(result.Incomplete());
+}
+
+// An article from a neighbour: every copy names all the copies in its Xref
+// line (the article's own Xref line is left out), a number the folder holds
+// already is passed over before the line is written, an approved article
+// goes into a moderated group, and a copy that cannot be written leaves
+// its group out while the others are filed (the Xref line, written before
+// the copies, still names it: a reader finds no article under that number).
+TEST(FileArticle, CopiesFromANeighbourNameEachOther) {
+  Site site;
+  site.WriteFile("lib/news/active",
+                 "misc.test;local;7;0;3\ncomp.x;world;7;0;9\nmod.group;mod;7;0;0\nno.folder;world;7;0;0\n");
+  for (const char* dir : {"news/misc/test", "news/comp/x", "news/mod/group"}) site.MakeDir(dir);
+  site.WriteFile("news/comp/x/10", "");
+  site.WriteFile("news/comp/x/12", "");
+  site.WriteFile("article",
+                 "Path: ferret!joe\nXref: ferret misc.test:77\n comp.x:78\nNewsgroups: "
+                 "misc.test,no.folder,comp.x,mod.group\nApproved: mod@ferret\n\nBody\nXref: in the body stays\n");
+  ASSERT_TRUE(ReadActive());
+  CapturedScreen console;
+  FilingOptions options;
+  options.xref_site = "marmot";
+  options.moderated_allowed = true;
+  options.keep_going = true;
+  FilingResult result = FileArticle(site / "article", options, [](const GroupFiling&) {});
+  ASSERT_EQ(result.groups.size(), 4u);
+  EXPECT_EQ(result.groups[1].outcome, GroupOutcome::kNotWritten);
+  EXPECT_NE(console.Text().find("Error: "), std::string::npos);
+  const std::string expected =
+      "Path: ferret!joe\nNewsgroups: misc.test,no.folder,comp.x,mod.group\nApproved: mod@ferret\n"
+      "Xref: marmot misc.test:4 no.folder:1 comp.x:13 mod.group:1\n\nBody\nXref: in the body stays\n";
+  for (const char* copy : {"news/misc/test/4", "news/comp/x/13", "news/mod/group/1"}) {
+    SCOPED_TRACE(copy);
+    EXPECT_EQ(site.ReadFile(copy), expected);
+  }
+  EXPECT_EQ(result.groups[2].number, 13u);
+  EXPECT_EQ(result.groups[3].outcome, GroupOutcome::kStored);
+  EXPECT_EQ(FindGroup("no.folder")->High, 0u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "news/sys_file.h"
 
 #include <array>
+#include <unordered_set>
 
 #include "common/config.h"
 #include "common/console.h"
@@ -138,7 +139,7 @@ std::string WithServerAlias(std::string_view article_path) {
   return path;
 }
 
-bool QueueArticle(std::string_view group, std::string_view article_path, std::string_view origin) {
+bool QueueArticle(const std::vector<StoredCopy>& copies, const std::vector<std::string_view>& not_to) {
   std::string sys_path = SysFilePath();
   if (!FileExists(sys_path)) {
     NewLine();
@@ -148,7 +149,9 @@ bool QueueArticle(std::string_view group, std::string_view article_path, std::st
   platform::TextFile f;
   FdAssign(f, sys_path);
   if (!FdReset(f)) EndRun();
-  std::string batch_line = WithServerAlias(article_path);
+  // The neighbours that got their line (upper case): a neighbour whose
+  // entries select several of the groups gets the article once.
+  std::unordered_set<std::string> queued_to;
   std::string system;
   bool have_system = false;  // a continuation before any entry is skipped
   bool queued = true;
@@ -165,11 +168,22 @@ bool QueueArticle(std::string_view group, std::string_view article_path, std::st
       // lists are passed over.
       if (!have_system) ShowError("Not a system name in the sys file: \"" + system + "\"");
     }
-    if (!have_system) continue;
+    if (!have_system || queued_to.count(UpperCase(system))) continue;
+    bool excluded = false;
+    for (std::string_view name : not_to) excluded = excluded || CompareNoCase(system, name) == 1;
+    if (excluded) continue;
+    const StoredCopy* selected = nullptr;
+    for (const StoredCopy& copy : copies) {
+      if (GroupMatches(copy.group, parsed.group_list, system, "")) {
+        selected = &copy;
+        break;
+      }
+    }
+    if (!selected) continue;
+    queued_to.insert(UpperCase(system));
     // A neighbour whose batch file takes no line is reported and the
     // others still get theirs; the run ends with the failure status.
-    if (GroupMatches(group, parsed.group_list, system, origin) && !AppendBatchLine(system, batch_line))
-      queued = false;
+    if (!AppendBatchLine(system, WithServerAlias(selected->path))) queued = false;
   }
   if (!FdClose(f)) EndRun();
   return queued;

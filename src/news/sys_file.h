@@ -17,6 +17,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace news {
 
@@ -48,13 +49,24 @@ SysLine ParseSysLine(std::string_view line);
 // without a drive letter (a Linux path) stays as it is.
 std::string WithServerAlias(std::string_view article_path);
 
-// Appends the article path to the batch file of every neighbour that the
-// sys file selects for the group. Without a sys file it says that the
+// One stored copy of an article: its group and its path.
+struct StoredCopy {
+  std::string_view group;
+  std::string_view path;
+};
+
+// Queues a stored article, once, to every neighbour that the sys file
+// selects for one or more of the groups it was stored in (a cross-posted
+// article goes to a neighbour once, however many of its groups the
+// neighbour takes): the neighbour's batch file gets the path of the first
+// copy (in the order given) in a group the neighbour takes. Never to the
+// neighbours named in not_to (the system it came from, the systems its
+// Path line names; any letter case). Without a sys file it says that the
 // article stays local. A sys file that cannot be opened or closed is
 // reported and ends the program with exit code 1. A batch file that takes
-// no line (its lock not taken, not a regular file, a full disk) is reported
-// and makes the result false; the other neighbours still get theirs.
-// Every program that stores articles queues its stored copies through it.
-bool QueueArticle(std::string_view group, std::string_view article_path, std::string_view origin);
+// no line (its lock not taken, not a regular file, a full disk) is
+// reported and makes the result false; the other neighbours still get
+// theirs. Every program that stores articles queues them through it.
+bool QueueArticle(const std::vector<StoredCopy>& copies, const std::vector<std::string_view>& not_to);
 
 }  // namespace news

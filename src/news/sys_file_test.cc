@@ -109,17 +109,33 @@ TEST(QueueArticle, AppendsToTheBatchFileOfEachSelectedNeighbour) {
                  "yak:comp.sys.ibm\n"
                  "comp\n");
   site.WriteFile("spool/batch/ferret", "/earlier/1\n");
-  EXPECT_TRUE(QueueArticle("comp.sys.ibm", "/site/news/comp/sys/ibm/18", "marmot"));
-  EXPECT_TRUE(QueueArticle("misc.test", "/site/news/misc/test/3", "marmot"));
+  EXPECT_TRUE(QueueArticle({{"comp.sys.ibm", "/site/news/comp/sys/ibm/18"}}, {"marmot"}));
+  EXPECT_TRUE(QueueArticle({{"misc.test", "/site/news/misc/test/3"}}, {"marmot"}));
   EXPECT_EQ(console.Text(), "");
   auto lines = [&](const char* system) { return site.ReadFile(std::string("spool/batch/") + system); };
   EXPECT_EQ(lines("ferret"), "/earlier/1\n/site/news/comp/sys/ibm/18\n/site/news/misc/test/3\n");
   EXPECT_EQ(lines("gnu"), "/site/news/comp/sys/ibm/18\n");
   EXPECT_EQ(lines("owl"), "/site/news/misc/test/3\n");
-  EXPECT_EQ(lines("yak"), "/site/news/comp/sys/ibm/18\n/site/news/comp/sys/ibm/18\n");
+  // Two lists of yak's that both take the group: one line.
+  EXPECT_EQ(lines("yak"), "/site/news/comp/sys/ibm/18\n");
   // Each batch file and the lock file it was appended to under.
   EXPECT_EQ(site.Names("spool/batch"), (std::vector<std::string>{"ferret", "ferret.lock", "gnu", "gnu.lock", "owl",
                                                                  "owl.lock", "yak", "yak.lock"}));
+}
+
+// A cross-posted article goes once to each neighbour, as its first copy in
+// a group the neighbour takes, and never to a neighbour it came from or
+// that its Path line names, whatever the letter case.
+TEST(QueueArticle, OncePerNeighbourAndNeverBack) {
+  Site site;
+  CapturedScreen console;
+  site.MakeDir("spool/batch");
+  site.WriteFile("lib/news/sys", "ferret:comp,misc\ngnu:misc\nowl:all\nyak:all\nmarmot:all\n");
+  std::vector<StoredCopy> copies = {{"comp.sys.ibm", "/n/comp/sys/ibm/7"}, {"misc.test", "/n/misc/test/3"}};
+  EXPECT_TRUE(QueueArticle(copies, {"marmot", "OWL", "yak"}));
+  EXPECT_EQ(site.Names("spool/batch"), (std::vector<std::string>{"ferret", "ferret.lock", "gnu", "gnu.lock"}));
+  EXPECT_EQ(site.ReadFile("spool/batch/ferret"), "/n/comp/sys/ibm/7\n");
+  EXPECT_EQ(site.ReadFile("spool/batch/gnu"), "/n/misc/test/3\n");
 }
 
 TEST(QueueArticle, ASystemNameThatLeadsOutOfTheBatchFolderIsPassedOver) {
@@ -134,7 +150,7 @@ TEST(QueueArticle, ASystemNameThatLeadsOutOfTheBatchFolderIsPassedOver) {
                  ":all\n"
                  "ferret:all\n");
   std::string active = site.ReadFile("lib/news/active");
-  QueueArticle("comp.sys.ibm", "/site/news/comp/sys/ibm/18", "marmot");
+  QueueArticle({{"comp.sys.ibm", "/site/news/comp/sys/ibm/18"}}, {"marmot"});
   EXPECT_EQ(console.Text(),
             "Error: Not a system name in the sys file: \"../../lib/news/active\"\n"
             "Error: Not a system name in the sys file: \"a/b\"\n"
@@ -148,7 +164,7 @@ TEST(QueueArticle, ASystemNameThatLeadsOutOfTheBatchFolderIsPassedOver) {
 TEST(QueueArticle, WithoutSysFileTheArticleStaysLocal) {
   Site site;
   CapturedScreen console;
-  QueueArticle("comp.sys.ibm", "/n/comp/sys/ibm/18", "marmot");
+  QueueArticle({{"comp.sys.ibm", "/n/comp/sys/ibm/18"}}, {"marmot"});
   EXPECT_EQ(console.Text(), "\nError: No sys file, article will be posted locally only.\n");
   EXPECT_FALSE(site.Exists("spool/batch"));
 }
@@ -162,7 +178,7 @@ TEST(QueueArticle, LongGroupListsAreReadWhole) {
   std::string list;
   for (int i = 0; i < 20; ++i) list += "alt.group" + std::to_string(i) + ",";
   site.WriteFile("lib/news/sys", "ferret:" + list + "comp.sys.ibm\n");
-  QueueArticle("comp.sys.ibm", "/site/news/comp/sys/ibm/18", "marmot");
+  QueueArticle({{"comp.sys.ibm", "/site/news/comp/sys/ibm/18"}}, {"marmot"});
   EXPECT_EQ(site.ReadFile("spool/batch/ferret"), "/site/news/comp/sys/ibm/18\n");
 }
 
@@ -200,7 +216,7 @@ TEST(QueueArticle, ABatchFileThatTakesNoLineLeavesTheOthersQueued) {
     site.WriteFile("lib/news/sys", "ferret:all\ngnu:comp\n");
     c.spoil(site);
     CapturedScreen console;
-    bool queued = QueueArticle("comp.sys.ibm", "/n/comp/sys/ibm/18", "marmot");
+    bool queued = QueueArticle({{"comp.sys.ibm", "/n/comp/sys/ibm/18"}}, {"marmot"});
     std::string error = c.error;
     error.replace(error.find("{}"), 2, site.root());
     EXPECT_EQ(console.Text(), error);
@@ -212,7 +228,7 @@ TEST(QueueArticle, ABatchFileThatTakesNoLineLeavesTheOthersQueued) {
   Site site;
   site.WriteFile("lib/news/sys", "ferret:all\ngnu:comp\n");
   CapturedScreen console;
-  bool queued = QueueArticle("comp.sys.ibm", "/n/comp/sys/ibm/18", "marmot");
+  bool queued = QueueArticle({{"comp.sys.ibm", "/n/comp/sys/ibm/18"}}, {"marmot"});
   EXPECT_EQ(console.Text(), "Error: Path Not Found: Opening " + site.root() + "/spool/batch/ferret.lock\n" +
                                 "Error: Path Not Found: Opening " + site.root() + "/spool/batch/gnu.lock\n");
   EXPECT_FALSE(queued);
@@ -227,7 +243,7 @@ TEST(QueueArticle, ALineIsNeverGluedToAnUnfinishedOne) {
   site.WriteFile("lib/news/sys", "ferret:all\n");
   site.WriteFile("spool/batch/ferret", "/n/comp/sys/ibm/17\n/sr");
   CapturedScreen console;
-  EXPECT_TRUE(QueueArticle("comp.sys.ibm", "/n/comp/sys/ibm/18", "marmot"));
+  EXPECT_TRUE(QueueArticle({{"comp.sys.ibm", "/n/comp/sys/ibm/18"}}, {"marmot"}));
   EXPECT_EQ(site.ReadFile("spool/batch/ferret"), "/n/comp/sys/ibm/17\n/sr\n/n/comp/sys/ibm/18\n");
 }
 

@@ -104,15 +104,15 @@ TEST(FilingOnTheSampleSite, StoresRaisesAndQueues) {
             "comp.sys.ibm;world;30;1;18\ncomp.sys.mac;world;30;0;0\nmisc.test;local;7;0;1\n"
             "news.announce;mod;30;0;0\n");
   // ferret takes comp and misc, gnu comp.sys.ibm; marmots is this site.
-  EXPECT_EQ(s.Read("spool/batch/ferret"),
-            s.At("news/comp/sys/ibm/18") + "\n" + s.At("news/misc/test/1") + "\n");
+  // Once to each neighbour, as the first copy in a group it takes.
+  EXPECT_EQ(s.Read("spool/batch/ferret"), s.At("news/comp/sys/ibm/18") + "\n");
   EXPECT_EQ(s.Read("spool/batch/gnu"), s.At("news/comp/sys/ibm/18") + "\n");
   EXPECT_FALSE(s.Exists("site/spool/batch/marmots"));
 }
 
 // A group folder that is missing: the diagnostic, the program ends, the
 // group is not raised, the temporary file stays, and the copy filed before
-// is kept and saved.
+// is kept, saved and queued.
 TEST(FilingOnTheSampleSite, MissingGroupFolderEndsTheRun) {
   SampleSite s;
   std::filesystem::remove_all(s.At("news/misc"));

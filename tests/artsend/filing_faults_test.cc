@@ -102,7 +102,6 @@ TEST(FilingFaults, ABatchLineGoesWholeOrNotAtAll) {
   RunResult run = s.File(static_cast<long>(earlier.size()) + 10);
   EXPECT_EQ(run.exit_code, 1) << run.output;
   EXPECT_EQ(run.output, "Error: Disk Full: Appending " + s.At("spool/batch/ferret") + "\n" +
-                            "Error: Disk Full: Appending " + s.At("spool/batch/ferret") + "\n" +
                             "Posted: misc.test #1\n");
   EXPECT_EQ(s.Read("spool/batch/ferret"), earlier);
   EXPECT_EQ(s.Read("spool/batch/gnu"), s.At("news/comp/sys/ibm/18") + "\n");
@@ -112,8 +111,7 @@ TEST(FilingFaults, ABatchLineGoesWholeOrNotAtAll) {
   s.WriteFile("site/spool/uucp/tmp/posttemp", Article(100));
   run = s.File();
   EXPECT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(s.Read("spool/batch/ferret"),
-            earlier + s.At("news/comp/sys/ibm/19") + "\n" + s.At("news/misc/test/2") + "\n");
+  EXPECT_EQ(s.Read("spool/batch/ferret"), earlier + s.At("news/comp/sys/ibm/19") + "\n");
 }
 
 // A batch file's lock held by a long send: the poster waits for it, but a

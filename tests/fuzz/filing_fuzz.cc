@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool ended = fuzz::Run([&] {
     result = FileArticle(temp, FilingOptions{}, [&](const GroupFiling& filing) {
       steps.push_back(filing.name);
-      if (filing.outcome == GroupOutcome::kStored) QueueArticle(filing.group->Name(), filing.path, "localsy");
+      if (filing.outcome == GroupOutcome::kStored) QueueArticle({{filing.group->Name(), filing.path}}, {"localsy"});
     });
   }) != -1;
   if (ReadAll(temp) != article) fuzz::Fail("the prepared article changed");

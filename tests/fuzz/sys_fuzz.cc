@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::set<std::string> before = fuzz::SiteFiles();
-  fuzz::Run([] { QueueArticle("comp.sys.ibm", kArticle, "ferret"); });
+  fuzz::Run([] { QueueArticle({{"comp.sys.ibm", kArticle}}, {"ferret"}); });
   for (const std::string& file : fuzz::SiteFiles()) {
     if (before.count(file)) continue;
     if (file.rfind("spool/batch/", 0) != 0 || file.find('/', 12) != std::string::npos)
