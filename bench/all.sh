@@ -23,7 +23,7 @@ if [ -z "${BENCH_FIXTURES:-}" ]; then
 fi
 before=$(cut -d' ' -f1-3 /proc/loadavg)
 start=$(date +%s)
-for b in ${BENCHES:-spoolsum active grpdirs joblist joblist_taylor artsend}; do
+for b in ${BENCHES:-spoolsum active grpdirs joblist joblist_taylor artsend rnews}; do
   echo "== $b"
   BENCH_OUT=$out bash "$here/$b.sh" "$@" || echo "($b failed)"
 done
