@@ -192,7 +192,7 @@ if [ -e "$batcher_cfg" ] || [ -L "$batcher_cfg" ]; then
       # The old form: system and command.
       if (words == 2 && index(w[2], "=") == 0) {
         if (name == "default") return "the default line takes key=value words only"
-        if (w[2] != "rnews") return "the command of " name " must be rnews, not \"" w[2] "\""
+        if (w[2] != "rnews") return "\"" w[2] "\" is not a key=value word (size, compress, jobs) nor the command rnews"
         return ""
       }
       for (i = 2; i <= words; i++) {
