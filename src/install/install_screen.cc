@@ -164,9 +164,11 @@ void ShowFinalScreen(const InstallPaths& paths, int failures) {
   Line("");
   Line(InstallConfigPath(paths));
   const std::string libs = HostPathOf(paths.libs);
-  // dist and batcher.cfg are copied too, but no program reads them: the user
-  // is not sent to edit them.
-  for (const char* file : {"/uucp/l.sys", "/news/active", "/news/modrecdg", "/news/sys"}) Line(libs + file);
+  // dist is copied too, but nothing reads it: the user is not sent to edit
+  // it. batcher.cfg holds the limits the batch sender sends each
+  // neighbour's batches with.
+  for (const char* file : {"/uucp/l.sys", "/news/active", "/news/modrecdg", "/news/sys", "/news/batcher.cfg"})
+    Line(libs + file);
   Line("");
   Line("The modem port (port;0 in drello.cfg) is the serial device " + PortZeroDevice() + ".");
   Line("Make sure you may use it: your user must be in the group dialout.");

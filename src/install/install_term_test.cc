@@ -100,7 +100,8 @@ TEST_F(InstallTermTest, InstallationOnTheTerminal) {
   EXPECT_EQ(t_.Row(0), "Installation of DRELLO 1.1 Release 5 Complete.");
   EXPECT_EQ(t_.Row(2), "Edit the following files to your specific configuration:");
   EXPECT_EQ(t_.Row(4), drive_.path() + "/moved/drello.cfg");
-  EXPECT_EQ(t_.Row(10), "The modem port (port;0 in drello.cfg) is the serial device /dev/ttyS0.");
+  EXPECT_EQ(t_.Row(9), drive_.path() + "/moved/lib/news/batcher.cfg");
+  EXPECT_EQ(t_.Row(11), "The modem port (port;0 in drello.cfg) is the serial device /dev/ttyS0.");
   EXPECT_EQ(Fg(0, 0), 15);
   EXPECT_EQ(Bg(0, 0), 0);
   EXPECT_EQ(Bg(20, 60), 0) << "the closing screen is black";

@@ -91,7 +91,8 @@ std::string FinalText(const std::string& site) {
          "{C}" + site + "/lib/uucp/l.sys\n"
          "{C}" + site + "/lib/news/active\n"
          "{C}" + site + "/lib/news/modrecdg\n"
-         "{C}" + site + "/lib/news/sys\n\n"
+         "{C}" + site + "/lib/news/sys\n"
+         "{C}" + site + "/lib/news/batcher.cfg\n\n"
          "The modem port (port;0 in drello.cfg) is the serial device /dev/ttyS0.\n"
          "Make sure you may use it: your user must be in the group dialout.\n\n";
 }
