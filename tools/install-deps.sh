@@ -12,7 +12,7 @@ apt_install() {
 }
 
 need=""
-for pkg in cmake ninja-build g++ ccache libgtest-dev libvterm-dev man-db dpkg-dev lintian file clang libclang-rt-14-dev uucp socat liblmdb-dev zlib1g-dev; do
+for pkg in cmake ninja-build g++ ccache libgtest-dev libvterm-dev man-db dpkg-dev lintian file clang libclang-rt-14-dev uucp socat gzip liblmdb-dev zlib1g-dev; do
   installed "$pkg" || need="$need $pkg"
 done
 [ -z "$need" ] || apt_install $need
