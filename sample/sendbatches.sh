@@ -31,8 +31,8 @@
 #   - queues each batch with Taylor's uux as standard input of "rnews" on the
 #     neighbour (uux -p -r -z <system>!rnews), to go at the next call. With a
 #     jobs limit it first counts the jobs already waiting for the neighbour
-#     (uustat -s <system>: one line per job) and adds none once the limit is
-#     reached;
+#     (uustat -s <system>: one line per job, mail jobs too) and adds none
+#     once the limit is reached;
 #   - rewrites the batch file so that it holds exactly the lines of the
 #     articles not queued (those held back by the jobs limit, and those of
 #     the batch uux refused and of every batch after it), in their order;
@@ -449,7 +449,6 @@ LIMITS
     fi
     # Each batch queued in turn, until uux refuses one or the jobs limit is
     # reached; that batch and those after it stay in the batch file.
-    : > "$run/queued"
     k=1
     queued=0
     sent_bytes=0
@@ -478,7 +477,6 @@ LIMITS
         failed=1
         break
       fi
-      cat -- "$run/lines.$k" >> "$run/queued" || exit 1
       queued=$((queued + $(wc -l < "$run/lines.$k")))
       sent_bytes=$((sent_bytes + $(wc -c < "$run/job")))
       waiting=$((waiting + 1))
