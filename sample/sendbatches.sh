@@ -370,8 +370,8 @@ LIMITS
         }
         END { exit refused }' "$run/lines" > "$run/articles" || refused=1
     [ -f "$run/same" ] || : > "$run/same"
-    # Each article is read into $run/a.<line>; $run/read gets
-    # "<line><TAB><bytes><TAB><Message-ID>" for it.
+    # Each article is read into $run/a.<line>, its "#! rnews <bytes>" line
+    # written to $run/h.<line>; $run/read gets "<line><TAB><bytes>" for it.
     : > "$run/read"
     while IFS= read -r entry; do
       n=${entry%%	*}
@@ -397,7 +397,6 @@ LIMITS
       if [ "$read_status" -eq 4 ] || [ "$read_status" -eq 124 ]; then
         echo "$me: $system: $article is reached through a symbolic link or is not a regular file, not sent" >&2
         refused=1
-        rm -f -- "$run/a.$n"
         continue
       fi
       [ "$read_status" -eq 0 ] || {
@@ -405,37 +404,54 @@ LIMITS
         exit 1
       }
       bytes=$(($(wc -c < "$run/a.$n")))
-      # The Message-ID of the header block (a folded line too), blanks
-      # taken out; "" when it has none.
-      id=$(awk '
-        { sub(/\r$/, "") }
-        $0 == "" { exit }
-        folded && /^[ \t]/ { id = id $0; next }
-        { folded = 0 }
-        id == "" && tolower(substr($0, 1, 11)) == "message-id:" { id = substr($0, 12); folded = 1 }
-        END { gsub(/[ \t]/, "", id); print id }' "$run/a.$n") || exit 1
-      printf '%s\t%s\t%s\n' "$n" "$bytes" "$id" >> "$run/read" || exit 1
+      printf '#! rnews %s\n' "$bytes" > "$run/h.$n" || exit 1
+      printf '%s\t%s\n' "$n" "$bytes" >> "$run/read" || exit 1
     done < "$run/articles"
-    # The batches: an article whose Message-ID went into an earlier one is
-    # left out (its line goes to $run/same); a new batch starts when the
-    # next article would take the batch past the size limit. $run/plan gets
-    # "<line><TAB><batch><TAB><bytes>" for each article in a batch, in order.
-    awk -F '\t' -v size="$size" -v same="$run/same" '
-      $3 != "" && ($3 in first) { print $1 "\t" first[$3] >> same; next }
+    # The batches, planned in one pass over the articles read: an article
+    # whose Message-ID (read from its header block, a folded line too,
+    # blanks taken out) went into an earlier batch is left out, its line
+    # going to $run/same; a new batch starts when the next article would take
+    # the batch past the size limit. For batch k, $run/lines.k gets the line
+    # numbers of its articles and $run/list.k the names of the files it is
+    # made of, in order: the "#! rnews" line and the article, each. The
+    # number of batches is the last line of the output.
+    batches=$(awk -F '\t' -v size="$size" -v run="$run" '
+      function message_id(file,    line, id, folded) {
+        id = ""
+        folded = 0
+        while ((getline line < file) > 0) {
+          sub(/\r$/, "", line)
+          if (line == "") break
+          if (folded && line ~ /^[ \t]/) { id = id line; continue }
+          folded = 0
+          if (id == "" && tolower(substr(line, 1, 11)) == "message-id:") { id = substr(line, 12); folded = 1 }
+        }
+        close(file)
+        gsub(/[ \t]/, "", id)
+        return id
+      }
       {
-        if ($3 != "") first[$3] = $1
+        id = message_id(run "/a." $1)
+        if (id != "" && (id in first)) { print $1 "\t" first[id] >> (run "/same"); next }
+        if (id != "") first[id] = $1
         entry = length("#! rnews " $2 "\n") + $2
-        if (batch == 0 || (size + 0 > 0 && used > 0 && used + entry > size + 0)) { batch++; used = 0 }
+        if (batch == 0 || (size + 0 > 0 && used + entry > size + 0)) {
+          if (batch > 0) { close(lines); close(list) }
+          batch++
+          used = 0
+          lines = run "/lines." batch
+          list = run "/list." batch
+        }
         used += entry
-        print $1 "\t" batch "\t" $2
-      }' "$run/read" > "$run/plan" || exit 1
-    batches=0
-    while IFS='	' read -r n k bytes; do
-      [ "$k" -eq "$batches" ] || { batches=$k; : > "$run/batch.$k"; : > "$run/lines.$k"; }
-      { printf '#! rnews %s\n' "$bytes" && cat -- "$run/a.$n"; } >> "$run/batch.$k" || exit 1
-      rm -f -- "$run/a.$n"
-      echo "$n" >> "$run/lines.$k" || exit 1
-    done < "$run/plan"
+        print $1 > lines
+        print "h." $1 "\na." $1 > list
+      }
+      END { print batch + 0 }' "$run/read") || exit 1
+    k=1
+    while [ "$k" -le "$batches" ]; do
+      (cd "$run" && xargs cat < "list.$k" > "batch.$k" && xargs rm -f < "list.$k") || exit 1
+      k=$((k + 1))
+    done
     # The jobs already waiting for the neighbour: uustat lists one line each.
     waiting=0
     if [ "$batches" -gt 0 ] && [ "$jobs" -gt 0 ]; then
