@@ -48,6 +48,62 @@ uint32_t HighestStored(const std::string& folder) {
 // The folder of a stored article's path.
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of("/\\")); }
 
+// The article being filed: a file, read line by line, or a text already
+// in memory (an article taken from a batch), split into the same lines.
+class ArticleSource {
+ public:
+  explicit ArticleSource(std::string_view path_or_text, bool in_memory)
+      : in_memory_(in_memory), path_(in_memory ? std::string_view() : path_or_text), lines_(in_memory ? path_or_text : "") {}
+  // Opens it for reading from the start; false after the diagnostic line.
+  bool Open() {
+    if (in_memory_) return true;
+    FdAssign(file_, path_);
+    return FdReset(file_);
+  }
+  bool Next(std::string* line) {
+    if (in_memory_) {
+      std::string_view view;
+      if (!lines_.Next(&view)) return false;
+      line->assign(view);
+      return true;
+    }
+    if (platform::TextEof(file_)) return false;
+    platform::TextReadLine(file_, line, kWholeLine);
+    return true;
+  }
+  // Closes it; false after the diagnostic line when the file failed.
+  bool Close() { return in_memory_ || FdClose(file_); }
+
+ private:
+  bool in_memory_;
+  std::string_view path_;
+  platform::TextLines lines_;
+  platform::TextFile file_;
+};
+
+// The header block, from the source opened at its start.
+ArticleHeaders ParseHeaders(ArticleSource& source) {
+  ArticleHeaders headers;
+  HeaderField* current = nullptr;  // the field a folded line goes on with
+  std::string line;
+  while (source.Next(&line)) {
+    if (line.empty()) break;  // the end of the header block
+    if (line[0] == ' ' || line[0] == '\t') {
+      if (current) current->value += TrimBlanks(line);
+      continue;
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+      current = nullptr;
+      continue;
+    }
+    headers.fields.push_back({line.substr(0, colon), TrimBlanks(line.substr(colon + 1))});
+    current = &headers.fields.back();
+  }
+  headers.read = true;
+  return headers;
+}
+
 // The active file's lock, held while one article is filed; let go before
 // the program ends (the exit step that saves the active file takes it).
 platform::FileLock filing_lock;
@@ -117,15 +173,12 @@ bool HeaderNamed(const std::string& line, std::string_view name) {
 // without a value are left out; with an Xref line to write, the article's
 // own Xref line (and its folded lines) is left out and the new one ends the
 // header block. False when the article could not be read (shown).
-bool CopyArticle(std::string_view path, const std::string& xref_line, platform::TextFile& stored) {
-  platform::TextFile article;
-  FdAssign(article, path);
-  if (!FdReset(article)) return false;
+bool CopyArticle(ArticleSource article, const std::string& xref_line, platform::TextFile& stored) {
+  if (!article.Open()) return false;
   bool in_header = true;
   bool skipping = false;  // within an Xref line left out, and its folded lines
   std::string line;
-  while (!platform::TextEof(article)) {
-    platform::TextReadLine(article, &line, kWholeLine);
+  while (article.Next(&line)) {
     if (in_header && line.empty()) {
       in_header = false;
       if (!xref_line.empty()) platform::TextWriteLine(stored, xref_line);
@@ -139,7 +192,7 @@ bool CopyArticle(std::string_view path, const std::string& xref_line, platform::
   }
   // An article that is all header block still gets its Xref line.
   if (in_header && !xref_line.empty()) platform::TextWriteLine(stored, xref_line);
-  return FdClose(article);
+  return article.Close();
 }
 
 void AppendSignature(const std::string& path, platform::TextFile& stored) {
@@ -160,7 +213,7 @@ void AppendSignature(const std::string& path, platform::TextFile& stored) {
 // free one) and raises the group; the outcome kStored or kFull. False when
 // the copy could not be written (shown; the group is not raised and no
 // part of the copy stays).
-bool StoreCopy(std::string_view path, const FilingOptions& options, const std::string& xref_line,
+bool StoreCopy(const ArticleSource& article, const FilingOptions& options, const std::string& xref_line,
                const std::string& folder, uint32_t chosen, GroupFiling* filing) {
   GroupEntry& group = *filing->group;
   // The copy is written under a temporary name in the group's folder and
@@ -172,7 +225,7 @@ bool StoreCopy(std::string_view path, const FilingOptions& options, const std::s
   if (!FdReport(static_cast<int16_t>(platform::TextCreateUnique(stored)), ArticlePath(group, chosen), kRewriting))
     return false;
   std::string temp_copy = stored.name;
-  bool copied = CopyArticle(path, xref_line, stored);
+  bool copied = CopyArticle(article, xref_line, stored);
   if (copied) AppendSignature(options.signature_path, stored);
   if (!FdClose(stored) || !copied) {
     platform::DeleteFile(temp_copy);
@@ -212,29 +265,10 @@ std::vector<std::string_view> ArticleHeaders::Values(std::string_view name) cons
 }
 
 ArticleHeaders ReadArticleHeaders(std::string_view path) {
-  ArticleHeaders headers;
-  platform::TextFile f;
-  FdAssign(f, path);
-  if (!FdReset(f)) return headers;
-  HeaderField* current = nullptr;  // the field a folded line goes on with
-  std::string line;
-  while (!platform::TextEof(f)) {
-    platform::TextReadLine(f, &line, kWholeLine);
-    if (line.empty()) break;  // the end of the header block
-    if (line[0] == ' ' || line[0] == '\t') {
-      if (current) current->value += TrimBlanks(line);
-      continue;
-    }
-    size_t colon = line.find(':');
-    if (colon == std::string::npos) {
-      current = nullptr;
-      continue;
-    }
-    headers.fields.push_back({line.substr(0, colon), TrimBlanks(line.substr(colon + 1))});
-    current = &headers.fields.back();
-  }
-  platform::TextClose(f);
-  headers.read = true;
+  ArticleSource source(path, /*in_memory=*/false);
+  if (!source.Open()) return {};
+  ArticleHeaders headers = ParseHeaders(source);
+  source.Close();
   return headers;
 }
 
@@ -251,13 +285,16 @@ bool FilingResult::Incomplete() const {
   return false;
 }
 
-FilingResult FileArticle(std::string_view path, const FilingOptions& options, const GroupStep& each_group) {
+namespace {
+
+FilingResult FileFrom(const ArticleSource& article, const FilingOptions& options, const GroupStep& each_group) {
   FilingResult result;
-  if (!FileExists(path)) {
-    result.refused = FilingRefusal::kNoArticle;
-    return result;
+  ArticleSource reader = article;
+  ArticleHeaders headers;
+  if (reader.Open()) {
+    headers = ParseHeaders(reader);
+    reader.Close();
   }
-  ArticleHeaders headers = ReadArticleHeaders(path);
   std::vector<std::string_view> newsgroups = headers.Values("Newsgroups");
   if (!headers.read) result.refused = FilingRefusal::kUnreadable;
   else if (newsgroups.size() > 1) result.refused = FilingRefusal::kTwoNewsgroupsLines;
@@ -321,7 +358,7 @@ FilingResult FileArticle(std::string_view path, const FilingOptions& options, co
       filing.number = named_before.number;
       filing.path = named_before.path;
     } else if (chosen[i] != 0 &&
-        !StoreCopy(path, options, xref_line, GroupFolderPath(filing.group->Name()), chosen[i], &filing)) {
+        !StoreCopy(article, options, xref_line, GroupFolderPath(filing.group->Name()), chosen[i], &filing)) {
       if (!options.keep_going) {
         platform::Unlock(&filing_lock);
         platform::Halt(1);
@@ -332,6 +369,21 @@ FilingResult FileArticle(std::string_view path, const FilingOptions& options, co
   }
   platform::Unlock(&filing_lock);
   return result;
+}
+
+}  // namespace
+
+FilingResult FileArticle(std::string_view path, const FilingOptions& options, const GroupStep& each_group) {
+  if (!FileExists(path)) {
+    FilingResult result;
+    result.refused = FilingRefusal::kNoArticle;
+    return result;
+  }
+  return FileFrom(ArticleSource(path, /*in_memory=*/false), options, each_group);
+}
+
+FilingResult FileArticleText(std::string_view text, const FilingOptions& options, const GroupStep& each_group) {
+  return FileFrom(ArticleSource(text, /*in_memory=*/true), options, each_group);
 }
 
 }  // namespace news

@@ -131,4 +131,9 @@ using GroupStep = std::function<void(const GroupFiling&)>;
 // copies filed before it stay filed and are saved at exit.
 FilingResult FileArticle(std::string_view path, const FilingOptions& options, const GroupStep& each_group);
 
+// FileArticle for an article held in memory (one taken from a batch): its
+// lines end as a file's lines read (CR LF, a lone CR or a lone LF) and are
+// stored ending in LF. It is never refused as kNoArticle or kUnreadable.
+FilingResult FileArticleText(std::string_view text, const FilingOptions& options, const GroupStep& each_group);
+
 }  // namespace news

@@ -118,7 +118,9 @@ TEST(FileArticle, NoArticleAndTheSignatureEnding) {
   EXPECT_EQ(FileArticle(site / "nothere", FilingOptions{}, ignore).refused, FilingRefusal::kNoArticle);
   site.WriteFile("article", "Newsgroups: misc.test\n\nBody\n");
   site.WriteFile("sig/joe", "Joe\n");
-  FilingResult result = FileArticle(site / "article", FilingOptions{site / "sig/joe"}, ignore);
+  FilingOptions options;
+  options.signature_path = site / "sig/joe";
+  FilingResult result = FileArticle(site / "article", options, ignore);
   ASSERT_NE(result.LastStored(), nullptr);
   EXPECT_EQ(site.ReadFile("news/misc/test/4"), "Newsgroups: misc.test\n\nBody\n---\nJoe\n");
   EXPECT_FALSE(result.Incomplete());
@@ -160,6 +162,23 @@ TEST(FileArticle, CopiesFromANeighbourNameEachOther) {
   EXPECT_EQ(result.groups[2].number, 13u);
   EXPECT_EQ(result.groups[3].outcome, GroupOutcome::kStored);
   EXPECT_EQ(FindGroup("no.folder")->High, 0u);
+}
+
+// An article in memory is filed as the same article in a file: its lines,
+// however they end, stored ending in LF.
+TEST(FileArticleText, FilesAsTheFileWould) {
+  Site site;
+  site.WriteFile("lib/news/active", "misc.test;local;7;0;3\n");
+  site.MakeDir("news/misc/test");
+  ASSERT_TRUE(ReadActive());
+  const std::string text = "Newsgroups: misc.test\r\nSubject: x\r\n\r\nBody\rEnd\n\x1a";
+  site.WriteFile("article", text);
+  auto ignore = [](const GroupFiling&) {};
+  ASSERT_NE(FileArticle(site / "article", FilingOptions{}, ignore).LastStored(), nullptr);
+  ASSERT_NE(FileArticleText(text, FilingOptions{}, ignore).LastStored(), nullptr);
+  EXPECT_EQ(site.ReadFile("news/misc/test/4"), "Newsgroups: misc.test\nSubject: x\n\nBody\nEnd\n");
+  EXPECT_EQ(site.ReadFile("news/misc/test/5"), site.ReadFile("news/misc/test/4"));
+  EXPECT_EQ(FileArticleText("Subject: x\n\nBody\n", FilingOptions{}, ignore).refused, FilingRefusal::kNoNewsgroups);
 }
 
 }  // namespace
