@@ -139,6 +139,38 @@ std::string WithServerAlias(std::string_view article_path) {
   return path;
 }
 
+namespace {
+
+// The sys file's lines, read again only when the file changed: a program
+// that queues many articles (a batch from a neighbour) reads it once.
+struct SysCache {
+  bool read = false;
+  platform::FileVersion version;
+  std::vector<SysLine> lines;
+};
+SysCache sys_cache;
+
+const std::vector<SysLine>& SysLines(const std::string& sys_path) {
+  platform::FileVersion version;
+  bool known = platform::GetFileVersion(sys_path, &version) == 0;
+  if (sys_cache.read && known && version == sys_cache.version) return sys_cache.lines;
+  platform::TextFile f;
+  FdAssign(f, sys_path);
+  if (!FdReset(f)) EndRun();
+  sys_cache.lines.clear();
+  std::string line;
+  while (!platform::TextEof(f)) {
+    platform::TextReadLine(f, &line, kWholeLine);
+    sys_cache.lines.push_back(ParseSysLine(line));
+  }
+  if (!FdClose(f)) EndRun();
+  sys_cache.read = known;
+  sys_cache.version = version;
+  return sys_cache.lines;
+}
+
+}  // namespace
+
 bool QueueArticle(const std::vector<StoredCopy>& copies, const std::vector<std::string_view>& not_to) {
   std::string sys_path = SysFilePath();
   if (!FileExists(sys_path)) {
@@ -146,19 +178,14 @@ bool QueueArticle(const std::vector<StoredCopy>& copies, const std::vector<std::
     ShowError("No sys file, article will be posted locally only.");
     return true;
   }
-  platform::TextFile f;
-  FdAssign(f, sys_path);
-  if (!FdReset(f)) EndRun();
+  const std::vector<SysLine>& lines = SysLines(sys_path);
   // The neighbours that got their line (upper case): a neighbour whose
   // entries select several of the groups gets the article once.
   std::unordered_set<std::string> queued_to;
   std::string system;
   bool have_system = false;  // a continuation before any entry is skipped
   bool queued = true;
-  std::string line;
-  while (!platform::TextEof(f)) {
-    platform::TextReadLine(f, &line, kWholeLine);
-    SysLine parsed = ParseSysLine(line);
+  for (const SysLine& parsed : lines) {
     if (parsed.kind == SysLine::kComment) continue;
     if (parsed.kind == SysLine::kEntry) {
       system = parsed.system;
@@ -185,7 +212,6 @@ bool QueueArticle(const std::vector<StoredCopy>& copies, const std::vector<std::
     // others still get theirs; the run ends with the failure status.
     if (!AppendBatchLine(system, WithServerAlias(selected->path))) queued = false;
   }
-  if (!FdClose(f)) EndRun();
   return queued;
 }
 
