@@ -187,4 +187,54 @@ bool NamesIn(const Folder& folder, std::string_view relative, std::vector<std::s
   return whole;
 }
 
+int ListFolder(const Folder& folder, const std::function<bool(std::string_view name)>& wanted,
+               std::vector<FolderEntry>* entries) {
+  entries->clear();
+  if (folder.handle < 0) return kPathNotFound;
+  // A reading of its own, so that the folder's handle keeps its place for
+  // the lookups by name.
+  int fd = openat(folder.handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    int err = errno;
+    close(fd);
+    return DosErrorFromErrno(err);
+  }
+  int code = kOk;
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(dir);
+    if (!e) {
+      if (errno != 0) code = DosErrorFromErrno(errno);
+      break;
+    }
+    std::string_view name = e->d_name;
+    if (name == "." || name == ".." || !wanted(name)) continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      code = DosErrorFromErrno(errno);
+      break;
+    }
+    entries->push_back(FolderEntry{std::string(name), S_ISREG(st.st_mode), static_cast<int64_t>(st.st_mtime)});
+  }
+  closedir(dir);
+  return code;
+}
+
+int DeleteInFolder(const Folder& folder, std::string_view name) {
+  if (folder.handle < 0) return kPathNotFound;
+  if (name.empty() || name.find('/') != std::string_view::npos) return kFileNotFound;
+  std::string z(name);
+  if (unlinkat(folder.handle, z.c_str(), 0) == 0) return kOk;
+  int err = errno;
+  if (err == ENOENT) return kFileNotFound;
+  if (err == EISDIR || err == EPERM) {
+    struct stat st;
+    if (fstatat(folder.handle, z.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
+  }
+  return DosErrorFromErrno(err);
+}
+
 }  // namespace platform

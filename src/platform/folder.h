@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,5 +73,27 @@ int MakeDirectoryIn(const Folder& folder, std::string_view relative);
 // ("" for the folder itself), without "." and ".."; false when it cannot be
 // read.
 bool NamesIn(const Folder& folder, std::string_view relative, std::vector<std::string>* names);
+
+// One entry of an open folder as ListFolder gives it.
+struct FolderEntry {
+  std::string name;
+  bool regular = false;   // a regular file itself, not a link, folder, device or pipe
+  int64_t modified = 0;   // its modification time, seconds since 1970
+};
+
+// Reads the entries of an open folder once, in the order the folder keeps
+// them, and gives those whose name wanted accepts, each looked at without
+// following a symbolic link (one system call per name accepted, none for
+// the others). A name that goes away meanwhile is left out. 0, or the DOS
+// error number that stopped the reading: a folder not read to its end is
+// never taken for a whole one.
+int ListFolder(const Folder& folder, const std::function<bool(std::string_view name)>& wanted,
+               std::vector<FolderEntry>* entries);
+
+// Removes the file named exactly name from an open folder (a symbolic link
+// by that name is removed itself, never what it points to; a folder is
+// refused with 5, access denied). 0, 2 when there is no such name, or
+// another DOS error number.
+int DeleteInFolder(const Folder& folder, std::string_view name);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/folder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -82,6 +83,37 @@ TEST_F(FolderTest, MakesAndListsFoldersBelowIt) {
   ASSERT_TRUE(NamesIn(folder_, "sub", &names));
   EXPECT_EQ(names, Names{"x"});
   EXPECT_FALSE(NamesIn(folder_, "missing", &names));
+}
+
+TEST_F(FolderTest, ListsTheWantedEntriesWithTheirKindAndTime) {
+  ASSERT_EQ(symlink("a0001.b", (dir_ / "Spool/link").c_str()), 0);
+  dir_.WriteFile("Spool/skipped", "");
+  std::vector<FolderEntry> entries;
+  ASSERT_EQ(ListFolder(folder_, [](std::string_view name) { return name != "skipped"; }, &entries), kOk);
+  std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "a0001.b");
+  EXPECT_TRUE(entries[0].regular);
+  EXPECT_EQ(entries[0].modified, 1000000000);
+  EXPECT_EQ(entries[1].name, "link");  // the link itself, not the file it names
+  EXPECT_FALSE(entries[1].regular);
+  EXPECT_EQ(entries[2].name, "sub");
+  EXPECT_FALSE(entries[2].regular);
+  Folder none;
+  EXPECT_NE(ListFolder(none, [](std::string_view) { return true; }, &entries), kOk);
+}
+
+TEST_F(FolderTest, DeletesByExactNameNeverThroughALink) {
+  ASSERT_EQ(symlink("a0001.b", (dir_ / "Spool/link").c_str()), 0);
+  EXPECT_EQ(DeleteInFolder(folder_, "link"), kOk);
+  EXPECT_TRUE(dir_.Exists("Spool/a0001.b")) << "the file a link named stays";
+  EXPECT_EQ(DeleteInFolder(folder_, "A0001.B"), kFileNotFound);
+  EXPECT_EQ(DeleteInFolder(folder_, "sub"), kAccessDenied);
+  EXPECT_EQ(DeleteInFolder(folder_, "sub/x"), kFileNotFound) << "one name, never a path";
+  EXPECT_EQ(DeleteInFolder(folder_, "a0001.b"), kOk);
+  EXPECT_FALSE(dir_.Exists("Spool/a0001.b"));
+  EXPECT_EQ(DeleteInFolder(folder_, "a0001.b"), kFileNotFound);
+  EXPECT_TRUE(dir_.Exists("Spool/sub/x"));
 }
 
 }  // namespace
