@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the Debian package from the build folder and lists its contents:
 # every program in usr/bin (the installer as drello-install, never as
-# install), a compressed manual page for each of the six programs and one for
+# install), a compressed manual page for each program and one for
 # the site's files, the data that drello-install copies, the sample batch
 # sender, the README, terms and changelog, and no test driver. Debian's
 # package checker, lintian, must find no error and no warning in it.
@@ -22,6 +22,7 @@ want() { grep -qx "$1" "$out/list" || { echo "missing: $1"; status=1; }; }
 for p in $programs; do want "/usr/bin/$p"; done
 want /usr/bin/drello-install
 for page in artsend dialsys joblist spoolsum grpdirs drello-install; do want "/usr/share/man/man1/$page.1.gz"; done
+want /usr/share/man/man8/drello-expire.8.gz
 want /usr/share/man/man5/drello.5.gz
 for f in copyright changelog.gz README.md.gz; do want "/usr/share/doc/drello/$f"; done
 for f in l.sys active dist modrecdg sys batcher.cfg headers drello.doc sendbatches.sh; do want "/usr/share/drello/$f"; done
@@ -30,7 +31,7 @@ extra=$(grep '^/usr/bin/.' "$out/list" | sed 's|/usr/bin/||' | while read -r nam
   case " $programs " in *" $name "*) ;; *) echo "$name";; esac; done)
 [ -z "$extra" ] || { echo "not a program of the suite: $extra"; status=1; }
 # Nothing else: no test driver, library or header anywhere in the package.
-stray=$(grep -v '/$' "$out/list" | grep -v -e '^/usr/bin/[^/]*$' -e '^/usr/share/man/man[15]/[^/]*\.[15]\.gz$' \
+stray=$(grep -v '/$' "$out/list" | grep -v -e '^/usr/bin/[^/]*$' -e '^/usr/share/man/man[158]/[^/]*\.[158]\.gz$' \
   -e '^/usr/share/drello/[^/]*$' -e '^/usr/share/doc/drello/[^/]*$')
 [ -z "$stray" ] || { echo "not part of the suite: $stray"; status=1; }
 dpkg-deb -f "$deb" Package Version Maintainer Depends Recommends Suggests

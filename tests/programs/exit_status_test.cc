@@ -191,7 +191,8 @@ TEST_F(ExitStatusTest, Artsend) {
 }
 
 TEST_F(ExitStatusTest, HelpNamesTheStatuses) {
-  for (const char* program : {"artsend", "dialsys", "joblist", "spoolsum", "grpdirs", "drello-install"}) {
+  for (const char* program :
+       {"artsend", "dialsys", "joblist", "spoolsum", "grpdirs", "drello-install", "drello-expire"}) {
     if (!fs::exists(testsupport::ProgramPath(program))) continue;
     Case help{"--help", {"--help"}, 0, ""};
     testsupport::RunResult run = Run(program, help);

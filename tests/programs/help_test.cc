@@ -10,7 +10,8 @@
 
 namespace {
 
-const char* const kPrograms[] = {"artsend", "dialsys", "joblist", "spoolsum", "grpdirs", "drello-install"};
+const char* const kPrograms[] = {"artsend", "dialsys", "joblist", "spoolsum", "grpdirs", "drello-install",
+                                 "drello-expire"};
 
 testsupport::RunResult RunWith(const std::string& program, std::vector<std::string> args, const std::string& folder) {
   testsupport::RunOptions options;
