@@ -189,10 +189,10 @@ FolderState OpenGroupFolder(const std::string& news_root, const GroupEntry& grou
 }
 
 // Opens the folder for the run's own use, with the failure shown.
-bool OpenForRun(const std::string& news_root, const GroupEntry& group, platform::Folder* folder, bool* missing) {
+// A folder that is not there holds no article: no line.
+bool OpenForRun(const std::string& news_root, const GroupEntry& group, platform::Folder* folder) {
   int code = platform::kOk;
   FolderState state = OpenGroupFolder(news_root, group, folder, &code);
-  *missing = state == FolderState::kMissing;
   std::string path = GroupFolderPath(group.Name());
   if (state == FolderState::kThroughLink)
     ShowError("The folder " + path + " of " + std::string(group.Name()) +
@@ -222,8 +222,7 @@ std::string MessageIdIn(const platform::Folder& folder, uint32_t number) {
 void ReadGroup(const std::string& news_root, int64_t now, GroupWork& work, std::vector<GroupWork>& all,
                const std::unordered_map<std::string_view, size_t>& by_name) {
   platform::Folder folder;
-  bool missing = false;
-  if (!OpenForRun(news_root, *work.group, &folder, &missing)) return;
+  if (!OpenForRun(news_root, *work.group, &folder)) return;
   std::vector<platform::FolderEntry> entries;
   uint32_t number = 0;
   int code = platform::ListFolder(
@@ -290,9 +289,11 @@ bool RemoveFromGroup(const std::string& news_root, const ExpireOptions& options,
   bool has_work = !work.expired.empty() || !work.copies.empty() || !work.stale.empty();
   if (has_work) {
     platform::Folder folder;
-    bool missing = false;
-    if (!OpenForRun(news_root, group, &folder, &missing)) return true;
-    // The copies are checked first: each is read while it is still there.
+    if (!OpenForRun(news_root, group, &folder)) return true;
+    // A real run holds the lock from here, so that a copy checked to be the
+    // expired article is still that article when it is removed.
+    ActiveLock lock;
+    if (!options.dry_run && !lock.Take()) return false;
     std::vector<uint32_t> doomed = work.expired;
     std::unordered_set<uint32_t> doomed_set(doomed.begin(), doomed.end());
     for (const Copy& copy : work.copies) {
@@ -307,16 +308,12 @@ bool RemoveFromGroup(const std::string& news_root, const ExpireOptions& options,
         Say("would remove " + FilePath(group, name) + " (left by a filing that did not finish)");
       return true;
     }
-    ActiveLock lock;
-    if (!lock.Take()) return false;
     for (uint32_t number : doomed) {
       int code = platform::DeleteInFolder(folder, ArticleNumberText(number));
-      if (code == platform::kOk || code == platform::kFileNotFound) {
-        if (code == platform::kOk) removed.insert(number);
-        continue;
-      }
-      ShowError("Cannot remove " + FilePath(group, ArticleNumberText(number)) + ": error " +
-                platform::DosErrorNumber(code) + ".");
+      if (code == platform::kOk) removed.insert(number);
+      else if (code != platform::kFileNotFound)  // gone meanwhile: nothing to do
+        ShowError("Cannot remove " + FilePath(group, ArticleNumberText(number)) + ": error " +
+                  platform::DosErrorNumber(code) + ".");
     }
     for (const std::string& name : work.stale) {
       int code = platform::DeleteInFolder(folder, name);
@@ -370,12 +367,6 @@ void ExpireArticles(const ExpireOptions& options, int64_t now) {
   if (!options.dry_run)
     Say(std::to_string(articles) + (articles == 1 ? " article" : " articles") + " removed from " +
         std::to_string(groups) + (groups == 1 ? " group" : " groups"));
-}
-
-int64_t HistoryCutoff(const ExpireOptions& options, int64_t now) {
-  uint32_t longest = 0;
-  for (const GroupEntry* g = GroupList; g; g = g->Next()) longest = std::max(longest, g->Expire);
-  return now - (static_cast<int64_t>(longest) + options.history_margin_days) * kSecondsPerDay;
 }
 
 }  // namespace expire
