@@ -17,6 +17,7 @@ using common::StartProgram;
 using expire::ExpireArticles;
 using expire::ExpireOptions;
 using expire::ParseExpireArguments;
+using expire::PruneHistory;
 using news::LoadActive;
 
 namespace {
@@ -43,5 +44,6 @@ int main(int argc, char** argv) {
   LoadActive();
   const long long now = platform::EpochSeconds();
   ExpireArticles(options, now);
+  PruneHistory(options, now);
   platform::Halt(platform::kExitDone);
 }

@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "news/history.h"
 #include "platform/file_lock.h"
 #include "support/news_site.h"
 
@@ -139,7 +140,8 @@ TEST_F(ExpireSite, RemovesExpiredArticlesWithTheirCopiesAndRaisesLowNumbers) {
             "comp.keep: 1 removed, low number 2\n"
             "gone.grp: 1 removed, low number 9\n"
             "full.grp: 1 removed, low number 4294967295\n"
-            "9 articles removed from 5 groups\n");
+            "9 articles removed from 5 groups\n"
+            "history: none\n");
   EXPECT_EQ(run.errors, "Warning: Removed " + (site_ / "news/comp/old/.filing.a1B2c3") +
                             ", left by a filing that did not finish.\n");
 
@@ -147,7 +149,7 @@ TEST_F(ExpireSite, RemovesExpiredArticlesWithTheirCopiesAndRaisesLowNumbers) {
   std::string active = site_.ReadFile("lib/news/active");
   run = Expire(site_);
   EXPECT_EQ(run.exit_code, 0) << run.errors;
-  EXPECT_EQ(run.output, "0 articles removed from 0 groups\n");
+  EXPECT_EQ(run.output, "0 articles removed from 0 groups\nhistory: none\n");
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(site_.ReadFile("lib/news/active"), active);
 }
@@ -211,6 +213,74 @@ TEST_F(ExpireSite, WaitsForTheFilingLock) {
   EXPECT_EQ(run.exit_code, 0) << run.errors;
   EXPECT_TRUE(untouched_while_locked) << "an article was removed while a filing held the lock";
   EXPECT_FALSE(site_.Exists("news/comp/old/1"));
+}
+
+// The history drops what arrived before the longest expiry (30 days here;
+// a group that never expires does not count) plus the margin.
+TEST(ExpireHistory, DropsEntriesOlderThanTheLongestExpiryPlusTheMargin) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+    std::set<std::string> kept;
+  };
+  const Case cases[] = {
+      {{}, "history: 2 entries removed, older than 37 days\n", {"<36d@x>", "<10d@x>", "<now@x>"}},
+      {{"-m", "60"}, "history: 1 entry removed, older than 90 days\n", {"<50d@x>", "<36d@x>", "<10d@x>", "<now@x>"}},
+      {{"-m0"}, "history: 3 entries removed, older than 30 days\n", {"<10d@x>", "<now@x>"}},
+  };
+  const std::pair<const char*, long> entries[] = {
+      {"<100d@x>", 100 * kDay}, {"<50d@x>", 50 * kDay}, {"<36d@x>", 36 * kDay}, {"<10d@x>", 10 * kDay}, {"<now@x>", 0}};
+  for (const Case& c : cases) {
+    Site site;
+    site.WriteFile("lib/news/active", "misc.test;world;30;0;0\njunk;local;0;0;0\nmisc.short;world;3;0;0\n");
+    const std::string path = site / "lib/news/history";
+    {
+      news::History history;
+      std::string error;
+      ASSERT_TRUE(history.Open(path, &error)) << error;
+      for (auto& [id, age] : entries) ASSERT_TRUE(history.Remember(id, time(nullptr) - age, &error)) << error;
+      ASSERT_TRUE(history.Commit(&error)) << error;
+    }
+    // A dry run counts the same entries and keeps them all.
+    std::vector<std::string> dry_args = c.args;
+    dry_args.push_back("-n");
+    RunResult dry = Expire(site, dry_args);
+    EXPECT_EQ(dry.exit_code, 0) << dry.errors;
+    std::string count = c.line.substr(9, c.line.find(" removed") - 9);
+    EXPECT_EQ(dry.output, "would remove " + count + " of the history" + c.line.substr(c.line.find(',')));
+    RunResult run = Expire(site, c.args);
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(run.output, "0 articles removed from 0 groups\n" + c.line);
+    news::History history;
+    std::string error;
+    ASSERT_TRUE(history.Open(path, &error)) << error;
+    std::set<std::string> kept;
+    for (auto& [id, age] : entries)
+      if (history.Contains(id)) kept.insert(id);
+    EXPECT_EQ(kept, c.kept) << c.line;
+    EXPECT_EQ(history.Count(), c.kept.size());
+  }
+}
+
+TEST(ExpireHistory, DryRunLeavesTheHistoryAsItWas) {
+  Site site;
+  site.WriteFile("lib/news/active", "misc.test;world;5;0;0\n");
+  const std::string path = site / "lib/news/history";
+  {
+    news::History history;
+    std::string error;
+    ASSERT_TRUE(history.Open(path, &error)) << error;
+    ASSERT_TRUE(history.Remember("<old@x>", time(nullptr) - 400 * kDay, &error)) << error;
+    ASSERT_TRUE(history.Commit(&error)) << error;
+  }
+  const std::string before = site.ReadFile("lib/news/history");
+  RunResult dry = Expire(site, {"-n"});
+  EXPECT_EQ(dry.output, "would remove 1 entry of the history, older than 12 days\n");
+  EXPECT_EQ(site.ReadFile("lib/news/history"), before);
+  news::History history;
+  std::string error;
+  ASSERT_TRUE(history.Open(path, &error)) << error;
+  EXPECT_TRUE(history.Contains("<old@x>"));
 }
 
 TEST(ExpireArguments, UsageErrorsEndWithStatusTwo) {
