@@ -12,6 +12,8 @@
 #include <set>
 #include <thread>
 
+#include "news/active.h"
+#include "news/filing.h"
 #include "news/history.h"
 #include "platform/file_lock.h"
 #include "support/news_site.h"
@@ -281,6 +283,35 @@ TEST(ExpireHistory, DryRunLeavesTheHistoryAsItWas) {
   std::string error;
   ASSERT_TRUE(history.Open(path, &error)) << error;
   EXPECT_TRUE(history.Contains("<old@x>"));
+}
+
+// An article filed from a neighbour names its copies in the Xref line the
+// filing writes: when the group that keeps articles the shortest time lets
+// it go, the copies in the others go with it; another article stays.
+TEST(ExpireFiledArticles, TheCopiesAFilingNamedGoTogether) {
+  Site site;
+  site.WriteFile("lib/news/active", "comp.long;world;90;0;0\nmisc.short;world;3;0;0\njunk;local;0;0;0\n");
+  for (const char* dir : {"news/comp/long", "news/misc/short", "news/junk"}) site.MakeDir(dir);
+  ASSERT_TRUE(news::ReadActive());
+  {
+    testsupport::CapturedScreen console;
+    news::FilingOptions options;
+    options.xref_site = "marmot";
+    for (const char* id : {"<cross@ferret>", "<alone@ferret>"}) {
+      std::string groups = std::string(id) == "<cross@ferret>" ? "comp.long,misc.short,junk" : "comp.long,junk";
+      site.WriteFile("article", "Path: ferret!joe\nNewsgroups: " + groups + "\nMessage-ID: " + id + "\n\nBody\n");
+      news::FilingResult result = news::FileArticle(site / "article", options, [](const news::GroupFiling&) {});
+      ASSERT_FALSE(result.Incomplete()) << console.Text();
+    }
+    ASSERT_TRUE(news::WriteActive());
+  }
+  ASSERT_NE(site.ReadFile("news/junk/1").find("Xref: marmot comp.long:1 misc.short:1 junk:1\n"), std::string::npos);
+  for (const char* copy : {"news/comp/long/1", "news/misc/short/1", "news/junk/1", "news/comp/long/2", "news/junk/2"})
+    Age(site, copy, 5 * kDay);
+  RunResult run = Expire(site);
+  EXPECT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_EQ(NewsFiles(site), (std::set<std::string>{"comp/long/2", "junk/2"}));
+  EXPECT_EQ(site.ReadFile("lib/news/active"), "comp.long;world;90;2;2\nmisc.short;world;3;2;1\njunk;local;0;2;2\n");
 }
 
 TEST(ExpireArguments, UsageErrorsEndWithStatusTwo) {
