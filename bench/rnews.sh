@@ -3,9 +3,10 @@
 # (about 2.6 MB, one group) on a scratch site, against INN's rnews handing
 # the same batch to a private innd (tradspool storage, as in the tests) on
 # a loopback port (goal: at most 0.5 times INN's time); the growth from
-# 2,000 to 20,000 articles; and the history's lookup from 10,000 to
-# 1,000,000 entries (the history_probe test driver: 10,000 lookups of IDs
-# that are not there and 10,000 of IDs that are, in a history of each size).
+# 2,000 to 20,000 articles; and the history from 10,000 to 1,000,000
+# entries: its lookups alone (the history_probe test driver: 10,000 lookups
+# of IDs that are not there and 10,000 of IDs that are) and the filing of
+# the 2,000 articles on a site with a history of each size.
 #
 # Every run files articles nobody has seen: the batch is made anew before
 # each run, with Message-IDs of its own (untimed), so that neither side
@@ -139,6 +140,7 @@ report rnews drello-rnews "inn rnews" "<= 0.5" "filing a batch of 2,000 articles
 growth "filing, 2,000 -> 20,000 articles" 10 rnews drello-rnews rnews "drello-rnews 20k"
 
 if [ -n "$probe" ] && [ -x "$probe" ]; then
+  # The history's lookups alone: 20,000 in a history of each size.
   mkdir -p "$work/h10k" "$work/h1m"
   "$probe" fill "$work/h10k/history" 10000
   "$probe" fill "$work/h1m/history" 1000000
@@ -146,8 +148,20 @@ if [ -n "$probe" ] && [ -x "$probe" ]; then
   measure history "$RUNS" \
     "lookups 10k" - "$probe look $work/h10k/history 10000" \
     "lookups 1M" - "$probe look $work/h1m/history 1000000"
-  growth "history lookups, 10,000 -> 1,000,000 entries" 100 history "lookups 10k" history "lookups 1M"
+  growth "history: 20,000 lookups, 10,000 -> 1,000,000 entries" 100 history "lookups 10k" history "lookups 1M"
+  # What the history's size costs a receiving site: the same batch of
+  # 2,000 articles filed on a site whose history holds 10,000 entries and
+  # on one whose history holds 1,000,000.
+  for h in 10k 1m; do
+    make_site "$work/s$h"
+    cp "$work/h$h/history" "$work/s$h/lib/news/history"
+  done
+  echo "filing 2,000 articles with a history of 10,000 vs 1,000,000 entries; load $(load_average)"
+  measure history_filing "$RUNS" \
+    "history 10k" "sh $work/make-batch.sh $work/s10k 2000" "env DRELLO=$work/s10k $rnews $work/s10k/batch" \
+    "history 1M" "sh $work/make-batch.sh $work/s1m 2000" "env DRELLO=$work/s1m $rnews $work/s1m/batch"
+  growth "filing 2,000, history 10,000 -> 1,000,000" 100 history_filing "history 10k" history_filing "history 1M"
 else
-  echo "(no history_probe driver: the history lookup is not measured)"
+  echo "(no history_probe driver: the history is not measured)"
 fi
 echo "load $(load_average)"

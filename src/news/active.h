@@ -21,7 +21,7 @@ namespace news {
 
 class GroupEntry {
  public:
-  uint32_t Expire = 0;  // read and written back unchanged
+  uint32_t Expire = 0;  // days an article is kept (drello-expire); 0: for ever
   uint32_t Low = 0;     // lowest article number present
   uint32_t High = 0;    // highest article number given out; 0: none yet
   int32_t Spare = 0;    // not stored in the file

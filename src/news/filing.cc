@@ -247,11 +247,18 @@ bool StoreCopy(const ArticleSource& article, const FilingOptions& options, const
 }
 
 // The Xref line naming every copy about to be stored.
+// A group whose folder is missing gets no copy (the copy's failure is
+// shown when its turn comes), so it is not named.
 std::string XrefLine(const std::string& site, const std::vector<GroupFiling>& groups,
                      const std::vector<uint32_t>& chosen) {
   std::string line = "Xref: " + site;
-  for (size_t i = 0; i < groups.size(); ++i)
-    if (chosen[i] != 0) line += " " + std::string(groups[i].group->Name()) + ":" + std::to_string(chosen[i]);
+  for (size_t i = 0; i < groups.size(); ++i) {
+    if (chosen[i] == 0) continue;
+    platform::FileInfo folder;
+    std::string name(groups[i].group->Name());
+    if (platform::GetFileInfo(GroupFolderPath(name), &folder) != 0 || !folder.is_directory) continue;
+    line += " " + name + ":" + std::to_string(chosen[i]);
+  }
   return line;
 }
 

@@ -130,8 +130,8 @@ TEST(FileArticle, NoArticleAndTheSignatureEnding) {
 // line (the article's own Xref line is left out), a number the folder holds
 // already is passed over before the line is written, an approved article
 // goes into a moderated group, and a copy that cannot be written leaves
-// its group out while the others are filed (the Xref line, written before
-// the copies, still names it: a reader finds no article under that number).
+// its group out while the others are filed (and is not named in the Xref
+// line).
 TEST(FileArticle, CopiesFromANeighbourNameEachOther) {
   Site site;
   site.WriteFile("lib/news/active",
@@ -154,7 +154,7 @@ TEST(FileArticle, CopiesFromANeighbourNameEachOther) {
   EXPECT_NE(console.Text().find("Error: "), std::string::npos);
   const std::string expected =
       "Path: ferret!joe\nNewsgroups: misc.test,no.folder,comp.x,mod.group\nApproved: mod@ferret\n"
-      "Xref: marmot misc.test:4 no.folder:1 comp.x:13 mod.group:1\n\nBody\nXref: in the body stays\n";
+      "Xref: marmot misc.test:4 comp.x:13 mod.group:1\n\nBody\nXref: in the body stays\n";
   for (const char* copy : {"news/misc/test/4", "news/comp/x/13", "news/mod/group/1"}) {
     SCOPED_TRACE(copy);
     EXPECT_EQ(site.ReadFile(copy), expected);
