@@ -127,6 +127,16 @@ void WriteOut(TextFile& f) {
 
 int TextReset(TextFile& f) { return Open(f, O_RDONLY, FileMode::kInput); }
 
+int TextResetStandardInput(TextFile& f) {
+  StartAnew(f);
+  f.name = "standard input";
+  int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  f.fd = fd;
+  f.mode = FileMode::kInput;
+  return kOk;
+}
+
 int TextRewrite(TextFile& f) {
   return Open(f, O_WRONLY | O_CREAT | O_TRUNC, FileMode::kOutput);
 }

@@ -52,6 +52,9 @@ int TextCreateUniquePrivate(TextFile& f);
 // The same for a file every user may read as the site's umask allows (a
 // stored article written under a temporary name before it gets its own).
 int TextCreateUnique(TextFile& f);
+// Opens the program's standard input for reading (a copy of it, so that
+// closing f leaves the standard input itself open), f.name "standard input".
+int TextResetStandardInput(TextFile& f);
 int TextClose(TextFile& f);    // flushes and closes; 103 when not open
 
 // True when no more text can be read (end of file, or a Ctrl-Z as its last
