@@ -16,9 +16,10 @@ configure_file(${PROJECT_SOURCE_DIR}/sample/sendbatches.sh ${CMAKE_BINARY_DIR}/s
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/sample/sendbatches.sh DESTINATION share/drello)
 
 # The manual pages, compressed as a Linux system keeps them: one per program in
-# section 1 (section 8 for drello-expire, which cron runs), the site's files in
-# section 5.
-set(DRELLO_MAN_PAGES artsend.1 dialsys.1 joblist.1 spoolsum.1 grpdirs.1 drello-install.1 drello.5 drello-expire.8)
+# section 1 (section 8 for drello-expire, which cron runs, and drello-rnews,
+# which uuxqt runs), the site's files in section 5.
+set(DRELLO_MAN_PAGES artsend.1 dialsys.1 joblist.1 spoolsum.1 grpdirs.1 drello-install.1 drello.5 drello-expire.8
+    drello-rnews.8)
 set(DRELLO_MAN_GZ "")
 foreach(page ${DRELLO_MAN_PAGES})
   string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" section ${page})

@@ -1,11 +1,11 @@
 #!/bin/sh
-# Every program has a manual page (the ones cron runs in section 8), and so
+# Every program has a manual page (the ones cron and uuxqt run in section 8), and so
 # have the site's files (drello.5); each renders with man -l without a warning
 # and with its sections.
 set -u
 dir=$1
 status=0
-for page in artsend.1 dialsys.1 joblist.1 spoolsum.1 grpdirs.1 drello-install.1 drello-expire.8; do
+for page in artsend.1 dialsys.1 joblist.1 spoolsum.1 grpdirs.1 drello-install.1 drello-expire.8 drello-rnews.8; do
   file=$dir/$page
   page=${page%.?}
   if [ ! -f "$file" ]; then
