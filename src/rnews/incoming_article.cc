@@ -1,12 +1,11 @@
 #include "rnews/incoming_article.h"
 
+#include "news/history.h"
+
 
 namespace rnews {
 
 namespace {
-
-// The longest Message-ID taken, as news servers limit it.
-constexpr size_t kMessageIdCapacity = 250;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -71,7 +70,8 @@ bool CheckArticle(std::string_view text, IncomingArticle* article, std::string* 
         *reason = "the article starts with a folded line";
         return false;
       }
-      if (current) current->value += " " + std::string(Trim(line));
+      // Joined as filing joins them: each folded line without its blanks.
+      if (current) current->value += Trim(line);
     } else {
       size_t colon = line.find(':');
       if (colon == std::string_view::npos || !IsHeaderName(line.substr(0, colon))) {
@@ -114,8 +114,8 @@ bool CheckArticle(std::string_view text, IncomingArticle* article, std::string* 
     *reason = "the Message-ID is not of the form <...>";
     return false;
   }
-  if (id.size() > kMessageIdCapacity) {
-    *reason = "the Message-ID is longer than " + std::to_string(kMessageIdCapacity) + " bytes";
+  if (id.size() > news::kMessageIdCapacity) {
+    *reason = "the Message-ID is longer than " + std::to_string(news::kMessageIdCapacity) + " bytes";
     return false;
   }
   if (newsgroups.count == 0 || newsgroups.value.empty()) {

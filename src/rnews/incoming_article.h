@@ -15,7 +15,7 @@ constexpr size_t kHeaderLineCapacity = 998;
 // What the checks found in an article's header block.
 struct IncomingArticle {
   std::string message_id;  // "<...>"
-  std::string newsgroups;  // the Newsgroups value, folded lines joined
+  std::string newsgroups;  // the Newsgroups value, its folded lines appended without their blanks
   std::string path;        // the Path value; empty when it has none
   bool has_path = false;   // a Path line is there (possibly empty)
   size_t path_value_at = 0;  // has_path: where the Path value starts in the article

@@ -20,7 +20,7 @@ TEST(IncomingArticle, FindsWhatFilingAndQueueingNeed) {
   std::string reason;
   ASSERT_TRUE(CheckArticle(text, &a, &reason)) << reason;
   EXPECT_EQ(a.message_id, "<1@gnu.example.org>");
-  EXPECT_EQ(a.newsgroups, "comp.sys.ibm, misc.test");
+  EXPECT_EQ(a.newsgroups, "comp.sys.ibm,misc.test");
   EXPECT_EQ(a.path, "ferret!gnu!not-for-mail");
   EXPECT_TRUE(a.approved);
   EXPECT_EQ(WithSiteInPath(text, a, "marmots"), "Path: marmots!" + text.substr(6));
