@@ -36,13 +36,18 @@ function(drello_link_runtime name)
   target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
 endfunction()
 
-# drello_program(NAME SOURCES... LIBS libs...): one installed program, built into bin/.
+# drello_program(NAME [NOT_ON_PATH] SOURCES... LIBS libs...): one program, built
+# into bin/ and installed there. NOT_ON_PATH: built the same way, but the
+# caller installs it where another program runs it (not in bin/).
 function(drello_program name)
-  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "NOT_ON_PATH" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${P_SOURCES})
   target_link_libraries(${name} PRIVATE ${P_LIBS} platform_host)
   drello_link_runtime(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  if(P_NOT_ON_PATH)
+    return()
+  endif()
   install(TARGETS ${name} RUNTIME DESTINATION bin)
   set_property(GLOBAL APPEND PROPERTY DRELLO_PROGRAMS ${name})
 endfunction()
