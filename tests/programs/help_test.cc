@@ -11,7 +11,7 @@
 namespace {
 
 const char* const kPrograms[] = {"artsend", "dialsys", "joblist", "spoolsum", "grpdirs", "drello-install",
-                                 "drello-expire"};
+                                 "drello-expire", "drello-rnews"};
 
 testsupport::RunResult RunWith(const std::string& program, std::vector<std::string> args, const std::string& folder) {
   testsupport::RunOptions options;
