@@ -57,7 +57,7 @@ void ApplyConfigLine(Config& values, std::string_view whole_line) {
   if (key) config::ApplyConfigValue(values, *key, line.substr(semi + 1), whole_line.substr(semi + 1));
 }
 
-void LoadConfiguration() {
+void LoadConfiguration(ConfigChecks checks) {
   start_foreground = platform::CurrentForeground();
   start_background = platform::CurrentBackground();
   platform::AddExitStep(ConfigExit);
@@ -85,6 +85,10 @@ void LoadConfiguration() {
   if (!FdClose(f)) platform::Halt(kExitConfigFile);
 
   for (const config::ConfigKey* key : config::CheckedConfigKeys()) {
+    if (checks == ConfigChecks::kSiteOnly) {
+      std::string_view name = key->name;
+      if (name == "USER" || name == "HANDLE" || name == "OINIT" || name == "IINIT" || name == "PORT") continue;
+    }
     bool missing = key->rule == config::ReadRule::kPortDigit ? !values.PORT_GIVEN : (values.*key->text).empty();
     if (!missing) continue;
     if (key->exit_code == 0) {

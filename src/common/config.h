@@ -11,11 +11,21 @@
 
 namespace common {
 
+// Which start-up checks of the key table a program needs.
+enum class ConfigChecks {
+  kAll,   // the programs a user runs: every check
+  // The programs uuxqt and cron run for the site (drello-rnews,
+  // drello-expire): they post nothing as a user and call no neighbour, so
+  // the user and handle (which uuxqt's environment has not) and the modem
+  // settings are neither checked nor warned about.
+  kSiteOnly,
+};
+
 // The configuration unit's start-up step: returns with the run's
 // configuration read and checked (the checks of the key table,
 // common/config_keys.h), or ends the program with one of the exit codes
 // above.
-void LoadConfiguration();
+void LoadConfiguration(ConfigChecks checks = ConfigChecks::kAll);
 
 // Reads one configuration line into values (the read rules by key).
 void ApplyConfigLine(Config& values, std::string_view line);

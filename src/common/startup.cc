@@ -7,11 +7,11 @@
 
 namespace common {
 
-void StartProgram(int argc, char** argv) {
+void StartProgram(int argc, char** argv, ConfigChecks checks) {
   platform::StartPlatform(argc, argv);
   StartConsole();
   StartPaths();
-  LoadConfiguration();
+  LoadConfiguration(checks);
 }
 
 }  // namespace common

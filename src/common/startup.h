@@ -2,8 +2,10 @@
 // console, the paths, then the configuration.
 #pragma once
 
+#include "common/config.h"
+
 namespace common {
 
-void StartProgram(int argc, char** argv);
+void StartProgram(int argc, char** argv, ConfigChecks checks = ConfigChecks::kAll);
 
 }  // namespace common

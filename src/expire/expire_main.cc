@@ -13,6 +13,7 @@
 
 using common::AnswerHelpOrVersion;
 using common::HelpText;
+using common::ConfigChecks;
 using common::StartProgram;
 using expire::ExpireArticles;
 using expire::ExpireOptions;
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
   ExpireOptions options;
   std::string problem;
   if (!ParseExpireArguments(std::vector<std::string>(argv + 1, argv + argc), &options, &problem)) UsageError(problem);
-  StartProgram(argc, argv);
+  StartProgram(argc, argv, ConfigChecks::kSiteOnly);
   // The active file is written back by the exit step when a low number
   // rose; a dry run changes none.
   LoadActive();

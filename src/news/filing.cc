@@ -319,7 +319,9 @@ FilingResult FileFrom(const ArticleSource& article, const FilingOptions& options
   std::string news_root = ToDosPath(Cfg().NEWS);
   std::vector<uint32_t> chosen;
   std::vector<size_t> same_as;  // a group named before: its index there, else npos
-  std::string_view rest = newsgroups[0];
+  std::string chosen_groups;  // the groups the caller names instead, joined as the line would be
+  for (const std::string& name : options.groups) chosen_groups += (chosen_groups.empty() ? "" : ",") + name;
+  std::string_view rest = options.groups.empty() ? newsgroups[0] : std::string_view(chosen_groups);
   while (!rest.empty()) {
     size_t comma = rest.find(',');
     GroupFiling& filing = result.groups.emplace_back();

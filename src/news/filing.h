@@ -99,6 +99,11 @@ struct FilingOptions {
   // Files into moderated groups too: the article was approved by the
   // group's moderator (it comes from a neighbour with an Approved line).
   bool moderated_allowed = false;
+  // Non-empty: the article is filed into these groups instead of those of
+  // its Newsgroups line, which it keeps as it is (an article from a
+  // neighbour that names no group of the site goes into "junk"; names
+  // written with blanks after the commas are filed without them).
+  std::vector<std::string> groups;
   // A copy that cannot be written is reported and its group given the
   // outcome kNotWritten, and the other groups still get theirs, instead of
   // ending the program with exit code 1.

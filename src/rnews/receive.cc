@@ -31,7 +31,7 @@ using common::PathSeparator;
 using common::ShowError;
 using common::ToDosPath;
 using common::kRewriting;
-using news::FileArticle;
+using news::FileArticleText;
 using news::FilingOptions;
 using news::FilingRefusal;
 using news::FilingResult;
@@ -75,15 +75,17 @@ std::string WriteNewFile(std::string_view prefix, std::string_view bytes, bool d
   return f.name;
 }
 
-// The group names of a Newsgroups value, split as filing splits them: at
-// every ",", each name exactly as written.
+// The group names of a Newsgroups value: split at every ",", each without
+// the blanks around it (a poster may write "a, b"); empty names left out.
 std::vector<std::string_view> GroupNames(std::string_view newsgroups) {
   std::vector<std::string_view> names;
   size_t at = 0;
   while (at <= newsgroups.size()) {
     size_t comma = newsgroups.find(',', at);
     if (comma == std::string_view::npos) comma = newsgroups.size();
-    names.push_back(newsgroups.substr(at, comma - at));
+    std::string_view name = newsgroups.substr(at, comma - at);
+    size_t first = name.find_first_not_of(" \t");
+    if (first != std::string_view::npos) names.push_back(name.substr(first, name.find_last_not_of(" \t") - first + 1));
     at = comma + 1;
   }
   return names;
@@ -232,7 +234,18 @@ void Receiver::TakeArticle(const BatchItem& item, const std::string& where) {
   platform::HoldBreaks();
   bool known = false;
   for (std::string_view group : GroupNames(article.newsgroups)) known = known || Carried(group);
-  if (!known) {
+  FilingOptions options;
+  options.xref_site = Cfg().LOGNAME;
+  options.moderated_allowed = article.approved;
+  options.keep_going = true;
+  // The names as the line gives them, without the blanks a poster may put
+  // after the commas; the line itself stays as it was written.
+  for (std::string_view group : GroupNames(article.newsgroups)) options.groups.emplace_back(group);
+  // None carried here: into the junk group when the site has one (and then
+  // passed on to nobody), else refused.
+  bool junk = !known && FindGroup("junk") != nullptr;
+  if (junk) options.groups = {"junk"};
+  if (!known && !junk) {
     // Not wanted here, which is no fault of the input: remembered, so that
     // it is not looked at again, and not kept.
     ++counts_.refused;
@@ -241,22 +254,10 @@ void Receiver::TakeArticle(const BatchItem& item, const std::string& where) {
     platform::ReleaseBreaks();
     return;
   }
-  FilingOptions options;
-  options.xref_site = Cfg().LOGNAME;
-  options.moderated_allowed = article.approved;
-  options.keep_going = true;
-
-  std::string temp = WriteNewFile(ToDosPath(Cfg().SPOOL + "|news|.rnews"),
-                                  WithSiteInPath(item.text, article, Cfg().LOGNAME), false);
-  if (temp.empty()) {
-    ++counts_.kept;
-    KeepBad(item.framed, where + ": " + id + " not filed: its temporary file could not be written");
-    platform::ReleaseBreaks();
-    return;
-  }
+  const std::string text = WithSiteInPath(item.text, article, Cfg().LOGNAME);
   std::vector<std::string> stored, paths;  // the groups a copy went to (each once) and the copies
   std::vector<std::string> faults;
-  FilingResult result = FileArticle(temp, options, [&](const GroupFiling& group) {
+  FilingResult result = FileArticleText(text, options, [&](const GroupFiling& group) {
     std::string fault = GroupFault(group);
     if (!fault.empty()) faults.push_back(fault);
     if (group.outcome != GroupOutcome::kStored) return;
@@ -266,8 +267,6 @@ void Receiver::TakeArticle(const BatchItem& item, const std::string& where) {
     stored.push_back(name);
     paths.push_back(group.path);
   });
-  platform::DeleteFile(temp);
-
   for (const std::string& fault : faults) ShowError(id + ": " + fault);
   if (stored.empty()) {
     if (result.refused != FilingRefusal::kNone || !faults.empty()) {
@@ -285,6 +284,12 @@ void Receiver::TakeArticle(const BatchItem& item, const std::string& where) {
     return;
   }
   ++counts_.filed;
+  if (junk) {
+    NewsLogLine(id + ": no group of \"" + article.newsgroups + "\" is carried here: filed in junk");
+    Remember(id);
+    platform::ReleaseBreaks();
+    return;
+  }
 
   std::vector<news::StoredCopy> copies;
   for (size_t i = 0; i < stored.size(); ++i) copies.push_back({stored[i], paths[i]});

@@ -20,6 +20,7 @@ using common::FdClose;
 using common::FdReport;
 using common::FdReset;
 using common::HelpText;
+using common::ConfigChecks;
 using common::StartProgram;
 using common::kOpening;
 using news::StartNews;
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> inputs(argv + 1, argv + argc);
   RefuseOptions(inputs);
   if (inputs.empty()) inputs.push_back(kStandardInput);
-  StartProgram(argc, argv);
+  StartProgram(argc, argv, ConfigChecks::kSiteOnly);
   StartNews();
   Receiver receiver;
   bool open = receiver.Open();

@@ -291,6 +291,48 @@ TEST(Program, RefusesAnArticleForNoGroupHere) {
   EXPECT_NE(site.Log().find("<9@gnu> is a duplicate"), std::string::npos) << site.Log();
 }
 
+// With a junk group, an article for no group of the site is kept there,
+// its Newsgroups line as it came, and passed on to nobody; blanks after the
+// commas of a Newsgroups line do not hide the groups.
+TEST(Program, NoGroupHereGoesToJunkAndBlanksAfterCommasAreNoPartOfAName) {
+  ReceivingSite site;
+  site.WriteFile("lib/news/active", site.ReadFile("lib/news/active") + "junk;local;7;0;0\n");
+  site.WriteFile("lib/news/sys", "owl:all\n");
+  site.MakeDir("news/junk");
+  RunResult run = site.Run(Framed(Article("<9@gnu>", "alt.nowhere,rec.none")) +
+                           Framed(Article("<10@gnu>", "comp.sys.ibm, misc.test")));
+  EXPECT_EQ(run.exit_code, 0) << run.errors;
+  const std::string junk = site.ReadFile("news/junk/1");
+  EXPECT_NE(junk.find("\nNewsgroups: alt.nowhere,rec.none\n"), std::string::npos) << junk;
+  EXPECT_NE(junk.find("\nXref: marmots junk:1\n"), std::string::npos) << junk;
+  EXPECT_EQ(site.AllStored(), (std::vector<std::string>{"comp/sys/ibm/1", "misc/test/1"}));
+  EXPECT_NE(site.ReadFile("news/misc/test/1").find("\nXref: marmots comp.sys.ibm:1 misc.test:1\n"), std::string::npos);
+  EXPECT_EQ(site.BatchFile("owl"), site.path() + "/news/comp/sys/ibm/1\n");
+  EXPECT_NE(site.Log().find("<9@gnu>: no group of \"alt.nowhere,rec.none\" is carried here: filed in junk"),
+            std::string::npos)
+      << site.Log();
+}
+
+// uuxqt runs it with neither USER nor HANDLE, and a site whose posters
+// each set their own leaves both out of drello.cfg: it still files, and
+// says nothing of the modem.
+TEST(Program, NeedsNoPosterAndNoModem) {
+  ReceivingSite site;
+  site.WriteFile("drello.cfg", "sysname;marmots.example.org\nlogname;marmots\nspool;" + site.path() +
+                                   "/spool\nlibdir;" + site.path() + "/lib\nsigdir;" + site.path() + "/sig\nnews;" +
+                                   site.path() + "/news\nlogfile;" + site.path() + "/log/uucp.log\n");
+  RunOptions options;
+  options.env = {"DRELLO=" + site.path()};
+  options.unset = {"UU_MACHINE", "USER", "HANDLE"};
+  options.cwd = site.path();
+  options.input = Framed(Article("<1@gnu>", "misc.test"));
+  options.separate_stderr = true;
+  RunResult run = testsupport::RunProgram(testsupport::ProgramPath("drello-rnews"), options);
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.errors;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(site.AllStored(), std::vector<std::string>{"misc/test/1"});
+}
+
 TEST(Program, FilesIntoAModeratedGroupOnlyWhenApproved) {
   ReceivingSite site;
   std::string unapproved = Framed(Article("<1@gnu>", "news.announce"));
