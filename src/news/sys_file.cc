@@ -173,12 +173,15 @@ const std::vector<SysLine>& SysLines(const std::string& sys_path) {
 
 bool QueueArticle(const std::vector<StoredCopy>& copies, const std::vector<std::string_view>& not_to) {
   std::string sys_path = SysFilePath();
-  if (!FileExists(sys_path)) {
+  // The sys file read before and not changed since is not looked for again.
+  platform::FileVersion version;
+  bool unchanged = sys_cache.read && platform::GetFileVersion(sys_path, &version) == 0 && version == sys_cache.version;
+  if (!unchanged && !FileExists(sys_path)) {
     NewLine();
     ShowError("No sys file, article will be posted locally only.");
     return true;
   }
-  const std::vector<SysLine>& lines = SysLines(sys_path);
+  const std::vector<SysLine>& lines = unchanged ? sys_cache.lines : SysLines(sys_path);
   // The neighbours that got their line (upper case): a neighbour whose
   // entries select several of the groups gets the article once.
   std::unordered_set<std::string> queued_to;
