@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteSiteFile("cfg/drello.cfg", std::string_view(reinterpret_cast<const char*>(data), size));
-  int code = fuzz::Run(LoadConfiguration);
+  int code = fuzz::Run([] { LoadConfiguration(); });
   if (code != -1) {
     if (code < 14 || code > 22) std::abort();  // only the configuration's own codes
     return 0;

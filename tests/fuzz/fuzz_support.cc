@@ -160,7 +160,7 @@ void Init() {
   fakes::OnProcessEnd(ThrowEnd);
   StartConsole();
   StartPaths();
-  if (Run(LoadConfiguration) != -1) {
+  if (Run([] { LoadConfiguration(); }) != -1) {
     std::fprintf(stderr, "the fuzz site's drello.cfg was refused:\n%s", output.c_str());
     std::abort();
   }
