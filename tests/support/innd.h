@@ -41,7 +41,10 @@ class Innd {
   Innd(const Innd&) = delete;
   Innd& operator=(const Innd&) = delete;
 
-  std::string Start(const std::vector<std::string>& groups, const std::string& pathhost = "inntest.localdomain") {
+  // feeds: further newsfeeds entries after the ME line (a site fed through
+  // a file for INN's batcher, say).
+  std::string Start(const std::vector<std::string>& groups, const std::string& pathhost = "inntest.localdomain",
+                    const std::string& feeds = "") {
     if (access((std::string(kInnBin) + "/innd").c_str(), X_OK) != 0)
       return std::string(kInnBin) + "/innd is missing: install inn2 (tools/install-deps.sh)";
     // A free loopback port: one the system hands out, let go again.
@@ -70,7 +73,7 @@ class Innd {
                        "ovmethod: tradindexed\nhismethod: hisv6\nenableoverview: false\n"
                        "mta: \"/bin/true %s\"\nartcutoff: 0\npgpverify: false\ndoinnwatch: false\n");
     scratch_.WriteFile("etc/storage.conf", "method tradspool {\n  newsgroups: *\n  class: 0\n}\n");
-    scratch_.WriteFile("etc/newsfeeds", "ME:*::\n");
+    scratch_.WriteFile("etc/newsfeeds", "ME:*::\n" + feeds);
     scratch_.WriteFile("etc/incoming.conf", "peer ME {\n  hostname: \"localhost, 127.0.0.1\"\n}\n");
     std::string active = "control 0000000000 0000000001 n\ncontrol.cancel 0000000000 0000000001 n\n"
                          "junk 0000000000 0000000001 n\n";
