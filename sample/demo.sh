@@ -58,4 +58,31 @@ if [ -x "$bin/artsend" ]; then
     cat "$batch"
   done
 fi
+# drello-rnews: a batch from the neighbour ferret, as ferret's uucico and
+# this site's uuxqt would hand it over (the Path names ferret, and uuxqt
+# says in UU_MACHINE who sent it): a cross-post to comp.sys.ibm and
+# misc.test, and the same article a second time, which the history refuses.
+if [ -x "$bin/drello-rnews" ]; then
+  echo "---- drello-rnews: a batch from ferret"
+  a='Path: ferret!ann
+From: ann@ferret.example.org (Ann)
+Newsgroups: comp.sys.ibm,misc.test
+Subject: Hello from ferret
+Message-ID: <1@ferret.example.org>
+
+A cross-posted article from the neighbour.
+'
+  printf '#! rnews %d\n%s#! rnews %d\n%s' "${#a}" "$a" "${#a}" "$a" |
+    (cd "$site" && UU_MACHINE=ferret "$bin/drello-rnews") && echo "(status 0)"
+  echo "---- stored article news/comp/sys/ibm/20"
+  cat "$site/news/comp/sys/ibm/20"
+  echo "---- spool/news/logfile"
+  cat "$site/spool/news/logfile"
+  echo "---- batch file spool/batch/gnu (ferret sent it, so it goes only to gnu)"
+  cat "$site/spool/batch/gnu"
+  if [ -x "$bin/drello-expire" ]; then
+    echo "---- drello-expire -n"
+    (cd "$site" && "$bin/drello-expire" -n)
+  fi
+fi
 echo "The site stays in $site; the programs are in $bin."
