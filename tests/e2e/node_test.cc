@@ -35,10 +35,15 @@
 
 #include "dialsys/dial_site.h"
 #include "support/innd.h"
+#include "e2e_support.h"
 #include "support/test_support.h"
 #include "termtest.h"
 
 namespace {
+
+using e2e::Header;
+using e2e::Lines;
+using e2e::TaylorConfig;
 
 namespace fs = std::filesystem;
 using testsupport::RunOptions;
@@ -59,22 +64,6 @@ std::string Read(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The value of a header of an article ("" when it has none).
-std::string Header(const std::string& article, const std::string& name) {
-  for (const std::string& line : Lines(article)) {
-    if (line.empty()) break;
-    if (line.rfind(name + ": ", 0) == 0) return line.substr(name.size() + 2);
-  }
-  return "";
 }
 
 // How many header lines of that name an article has.
@@ -164,13 +153,6 @@ std::string RnewsBatch(const std::vector<std::string>& paths) {
     batch += "#! rnews " + std::to_string(article.size()) + "\n" + article;
   }
   return batch;
-}
-
-// A private Taylor UUCP configuration below root.
-std::string TaylorConfig(const std::string& root, const std::string& node, const std::string& spool) {
-  return "nodename " + node + "\nspool " + spool + "\npubdir " + root + "/pub\nlockdir " + root +
-         "/lock\nlogfile " + root + "/Log\nstatfile " + root + "/Stats\ndebugfile " + root + "/Debug\nsysfile " +
-         root + "/sys\nportfile " + root + "/port\n";
 }
 
 // A DRELLO site of ours in <scratch>/<name>, made like the sample site with

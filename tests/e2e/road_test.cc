@@ -28,10 +28,15 @@
 
 #include "dialsys/dial_site.h"
 #include "support/innd.h"
+#include "e2e_support.h"
 #include "support/test_support.h"
 #include "termtest.h"
 
 namespace {
+
+using e2e::Header;
+using e2e::Lines;
+using e2e::TaylorConfig;
 
 using testsupport::RunOptions;
 using testsupport::RunResult;
@@ -40,30 +45,6 @@ using testsupport::TempDir;
 void Executable(const TempDir& dir, const std::string& name, const std::string& text) {
   dir.WriteFile(name, text);
   chmod((dir / name).c_str(), 0755);
-}
-
-// The lines of a text.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The value of a header of an article ("" when it has none).
-std::string Header(const std::string& article, const std::string& name) {
-  for (const std::string& line : Lines(article)) {
-    if (line.empty()) break;
-    if (line.rfind(name + ": ", 0) == 0) return line.substr(name.size() + 2);
-  }
-  return "";
-}
-
-// A private Taylor UUCP configuration of a site below root.
-std::string TaylorConfig(const std::string& root, const std::string& node, const std::string& spool) {
-  return "nodename " + node + "\nspool " + spool + "\npubdir " + root + "/pub\nlockdir " + root +
-         "/lock\nlogfile " + root + "/Log\nstatfile " + root + "/Stats\ndebugfile " + root + "/Debug\nsysfile " +
-         root + "/sys\nportfile " + root + "/port\n";
 }
 
 TEST(Road, AnArticleTravelsFromArtsendToTheNeighboursNewsServer) {
